@@ -1,0 +1,4 @@
+// TDateTime: encoding, decoding, the clock, formatting and parsing.
+#pragma once
+
+#include "System.h"

@@ -1,0 +1,3 @@
+#include "SysUtils.h"
+
+String Format(const String& Fmt, TVarRecs) { return Fmt; }

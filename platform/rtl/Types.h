@@ -1,0 +1,4 @@
+// TPoint, TRect, TSize and the rectangle functions.
+#pragma once
+
+#include "System.h"
