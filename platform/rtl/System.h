@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <utility>
 #include <string>
 #include <type_traits>
 
@@ -240,3 +242,96 @@ T* As(TObject* Obj) {
   if (auto* p = dynamic_cast<T*>(Obj)) return p;
   VyxRaiseInvalidCast();
 }
+
+// Random numbers: Delphi's linear congruential generator, so that one RandSeed gives one sequence.
+extern Integer RandSeed;
+void Randomize();
+Integer Random(Integer Range);  // 0 <= result < Range
+Extended Random();              // 0 <= result < 1
+
+// Rounding with Delphi's meaning. Integer `div` and `mod` are C++'s / and % (toward zero).
+Int64 Round(Extended X);  // ties to even
+Int64 Trunc(Extended X);
+Extended Int(Extended X);
+Extended Frac(Extended X);
+
+// A method pointer in its raw form: Code is the entry that calls the method on Data.
+// Two method pointers are the same handler when both halves are equal.
+struct TMethod {
+  void* Code = nullptr;
+  void* Data = nullptr;
+  friend bool operator==(const TMethod&, const TMethod&) = default;
+};
+
+// An event: unassigned, a method of an object, or a free callable.
+//
+//   Button->OnClick = TNotifyEvent::Bind<&TForm1::ButtonClick>(this);
+//   Button->OnClick = [](TObject* Sender) { ... };
+//   if (OnChange) OnChange(this);
+//
+// Bound methods compare equal when they are the same method of the same object; a free callable
+// equals only its own copies.
+template <class Sig>
+class TEvent;
+
+template <class R, class... A>
+class TEvent<R(A...)> {
+ public:
+  using TThunk = R (*)(void*, A...);
+
+  TEvent() = default;
+  TEvent(std::nullptr_t) {}
+  template <class F>
+    requires(!std::is_same_v<std::decay_t<F>, TEvent> && !std::is_same_v<std::decay_t<F>, std::nullptr_t> &&
+             std::is_invocable_r_v<R, F&, A...>)
+  TEvent(F&& f) {
+    auto holder = std::make_shared<std::decay_t<F>>(std::forward<F>(f));
+    FData = holder.get();
+    FCode = &CallableThunk<std::decay_t<F>>;
+    FHolder = std::move(holder);
+  }
+  // The raw pair; Code must be a thunk of this event's signature.
+  explicit TEvent(const TMethod& M) : FCode(reinterpret_cast<TThunk>(M.Code)), FData(M.Data) {}
+
+  template <auto M, class T>
+  static TEvent Bind(T* Obj) {
+    TEvent e;
+    if (Obj) {
+      e.FCode = &MemberThunk<M, T>;
+      e.FData = Obj;
+    }
+    return e;
+  }
+  // The thunk that Bind<M, T> uses, for tables that publish methods by name.
+  template <auto M, class T>
+  static TThunk ThunkOf() { return &MemberThunk<M, T>; }
+
+  bool Assigned() const { return FCode != nullptr; }
+  explicit operator bool() const { return Assigned(); }
+  TMethod Method() const { return TMethod{reinterpret_cast<void*>(FCode), FData}; }
+  void* Data() const { return FData; }
+
+  // Calling an unassigned event does nothing and returns R's default.
+  R operator()(A... Args) const {
+    if (!FCode) {
+      if constexpr (std::is_void_v<R>) return;
+      else return R{};
+    }
+    return FCode(FData, static_cast<A>(Args)...);
+  }
+
+  friend bool operator==(const TEvent& X, const TEvent& Y) { return X.FCode == Y.FCode && X.FData == Y.FData; }
+  friend bool operator==(const TEvent& X, std::nullptr_t) { return !X.FCode; }
+
+ private:
+  template <auto M, class T>
+  static R MemberThunk(void* D, A... Args) { return (static_cast<T*>(D)->*M)(static_cast<A>(Args)...); }
+  template <class F>
+  static R CallableThunk(void* D, A... Args) { return (*static_cast<F*>(D))(static_cast<A>(Args)...); }
+
+  TThunk FCode = nullptr;
+  void* FData = nullptr;
+  std::shared_ptr<void> FHolder;  // keeps a free callable alive
+};
+
+using TNotifyEvent = TEvent<void(TObject*)>;

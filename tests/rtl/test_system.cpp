@@ -46,3 +46,37 @@ TEST(SystemClasses, ExceptionsFollowTheHierarchy) {
   EXPECT_THROW(As<TDog>(o), EInvalidCast);
   delete o;
 }
+
+namespace {
+struct THandlerHost : TObject {
+  int Hits = 0;
+  void OnA(TObject*) { ++Hits; }
+  void OnB(TObject*) { Hits += 10; }
+};
+}  // namespace
+
+TEST(SystemEvents, BoundMethodsCompareByObjectAndMethod) {
+  THandlerHost h1, h2;
+  TNotifyEvent a1 = TNotifyEvent::Bind<&THandlerHost::OnA>(&h1);
+  TNotifyEvent a1again = TNotifyEvent::Bind<&THandlerHost::OnA>(&h1);
+  TNotifyEvent b1 = TNotifyEvent::Bind<&THandlerHost::OnB>(&h1);
+  TNotifyEvent a2 = TNotifyEvent::Bind<&THandlerHost::OnA>(&h2);
+  EXPECT_TRUE(a1 == a1again);
+  EXPECT_FALSE(a1 == b1);
+  EXPECT_FALSE(a1 == a2);
+  a1(nullptr);
+  b1(nullptr);
+  EXPECT_EQ(h1.Hits, 11);
+  TNotifyEvent raw(a1.Method());
+  EXPECT_TRUE(raw == a1);
+  TNotifyEvent none;
+  EXPECT_FALSE(none.Assigned());
+  none(nullptr);  // unassigned: nothing happens
+  int calls = 0;
+  TNotifyEvent lambda = [&calls](TObject*) { ++calls; };
+  TNotifyEvent copy = lambda;
+  copy(nullptr);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(copy == lambda);
+  EXPECT_FALSE(lambda == TNotifyEvent([&calls](TObject*) { ++calls; }));
+}
