@@ -8,7 +8,9 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 # Debian packages the build and the tests use.
-PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev
+PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
+	libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libpng-dev libjpeg62-turbo-dev \
+	libpixman-1-dev bison
 
 .PHONY: all deps configure build demo test bench sanitize clean
 

@@ -33,5 +33,6 @@ function(vyx_bench name)
     return()
   endif()
   add_executable(bench_${name} ${srcs})
-  target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark)
+  # benchmark_main gives the main(); files hold only BENCHMARK() registrations.
+  target_link_libraries(bench_${name} PRIVATE ${ARG_LINKS} benchmark::benchmark_main benchmark::benchmark)
 endfunction()

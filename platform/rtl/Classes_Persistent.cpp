@@ -1,6 +1,8 @@
 #include "Classes.h"
 
 VYX_IMPLEMENT_CLASS(TPersistent)
+VYX_BEGIN_PUBLISHED(TPersistent)
+VYX_END_PUBLISHED
 
 void TPersistent::Assign(TPersistent* Source) {
   if (Source) Source->AssignTo(this);

@@ -292,6 +292,9 @@ class TEvent<R(A...)> {
   }
   // The raw pair; Code must be a thunk of this event's signature.
   explicit TEvent(const TMethod& M) : FCode(reinterpret_cast<TThunk>(M.Code)), FData(M.Data) {}
+  // The raw pair with the holder of a bound callable (from Holder()), so a copy through RTTI lives on.
+  TEvent(const TMethod& M, std::shared_ptr<void> Holder)
+      : FCode(reinterpret_cast<TThunk>(M.Code)), FData(M.Data), FHolder(std::move(Holder)) {}
 
   template <auto M, class T>
   static TEvent Bind(T* Obj) {
@@ -310,6 +313,7 @@ class TEvent<R(A...)> {
   explicit operator bool() const { return Assigned(); }
   TMethod Method() const { return TMethod{reinterpret_cast<void*>(FCode), FData}; }
   void* Data() const { return FData; }
+  const std::shared_ptr<void>& Holder() const { return FHolder; }
 
   // Calling an unassigned event does nothing and returns R's default.
   R operator()(A... Args) const {
