@@ -26,6 +26,9 @@
 #if __has_include("Classes_Collection.h")
 #include "Classes_Collection.h"
 #endif
+#if __has_include("Classes_TextForm.h")
+#include "Classes_TextForm.h"
+#endif
 #if __has_include("Classes_Streaming.h")
 #include "Classes_Streaming.h"
 #endif
