@@ -363,8 +363,11 @@ String TWriter::GetComponentValue(TComponent* Component) {
 }
 
 String TWriter::GetMethodName(const TMethod& Method) {
-  if (!FLookupRoot || Method.Data != static_cast<void*>(FLookupRoot)) return String();
-  return MethodName(FLookupRoot, Method.Code);
+  if (!FLookupRoot) return String();
+  String name = MethodName(FLookupRoot, Method.Code);
+  // Only a method of the lookup root itself can be named; another object's is not written.
+  if (name.empty() || MethodOf(FLookupRoot, name) != Method) return String();
+  return name;
 }
 
 bool TWriter::IsDefaultValue(TPersistent* Instance, PPropInfo P) {
@@ -406,7 +409,12 @@ bool TWriter::IsDefaultValue(TPersistent* Instance, PPropInfo P) {
     }
     case tkVariant: {
       Variant v = GetVariantProp(Instance, P);
-      return anc ? VarSameValue(v, GetVariantProp(anc, AP)) : VarIsClear(v);
+      if (!anc) return VarIsClear(v);
+      try {
+        return VarType(v) == VarType(GetVariantProp(anc, AP)) && VarSameValue(v, GetVariantProp(anc, AP));
+      } catch (EVariantError&) {
+        return false;  // values that cannot be compared differ
+      }
     }
     case tkMethod: {
       TMethod m = GetMethodProp(Instance, P);
@@ -690,6 +698,11 @@ TReader::~TReader() {
     FlushBuffer();
   } catch (...) {
   }
+}
+
+void TReader::SetRoot(TComponent* Value) {
+  TFiler::SetRoot(Value);
+  FLookupRoot = Value;
 }
 
 void TReader::FlushBuffer() {
@@ -1261,7 +1274,9 @@ void TReader::ReadPropValue(TPersistent* Instance, PPropInfo P) {
       String name = ReadIdent();
       void* code = FindMethod(FRoot, name);
       if (!code) PropValueError();
-      SetMethodProp(Instance, P, TMethod{code, FRoot});
+      TMethod m = MethodOf(FRoot, name);
+      if (m.Code != code) m = TMethod{code, FRoot};  // an entry OnFindMethod gave
+      SetMethodProp(Instance, P, m);
       break;
     }
     case tkClass: {
@@ -1317,7 +1332,6 @@ void TReader::ReadDataInner(TComponent* Instance) {
 void TReader::ReadData(TComponent* Instance) {
   TReaderNesting n(this);
   ReadDataInner(Instance);
-  if (std::find(FLoaded.begin(), FLoaded.end(), Instance) == FLoaded.end()) FLoaded.push_back(Instance);
 }
 
 TComponent* TReader::ReadComponent(TComponent* Component) {
@@ -1353,6 +1367,8 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
     }
     if (FParent && FParent != result) result->SetParentComponent(FParent);
     if (HasFilerFlag(flags, ffChildPos) && FParent) FParent->SetChildOrder(result, childPos);
+    // Loaded runs parents first, in stream order.
+    if (std::find(FLoaded.begin(), FLoaded.end(), result) == FLoaded.end()) FLoaded.push_back(result);
     result->ReadState(this);
     result->FComponentState.Exclude(csReading);
   } catch (...) {
@@ -1375,7 +1391,7 @@ TComponent* TReader::ReadComponent(TComponent* Component) {
   return result;
 }
 
-void TReader::DoFixupReferences() {
+void TReader::FixupReferences() {
   auto& f = Fixups();
   std::lock_guard<std::recursive_mutex> g(f.Lock);
   for (size_t i = 0; i < f.List.size();) {
@@ -1406,8 +1422,8 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
   try {
     ARoot->FComponentState.Include(csLoading);
     ARoot->FComponentState.Include(csReading);
-    if (created || ARoot->Name().empty()) {
-      // A second root of the same name gets the first free "Name_n".
+    if (!ARoot->ComponentState().Contains(csDesigning)) {
+      // The root takes the stream's name; a second root of that name gets the first free "Name_n".
       String name = compName;
       if (!name.empty() && FindGlobalComponent(name) && FindGlobalComponent(name) != ARoot) {
         for (Integer i = 1;; ++i) {
@@ -1420,10 +1436,11 @@ TComponent* TReader::ReadRootComponent(TComponent* ARoot) {
       }
       ARoot->SetName(name);
     }
+    FLoaded.push_back(ARoot);
     ReadData(ARoot);
     ARoot->FComponentState.Exclude(csReading);
     for (TComponent* c : FLoaded) c->FComponentState.Exclude(csReading);
-    DoFixupReferences();
+    FixupReferences();
     GlobalFixupReferences();
   } catch (...) {
     // A failed read leaves nothing it made behind: the root as it was, or no root at all.
@@ -1473,7 +1490,7 @@ void TReader::ReadComponents(TComponent* AOwner, TComponent* AParent, const TRea
       if (Proc) Proc(c);
     }
     ReadListEnd();
-    DoFixupReferences();
+    FixupReferences();
   } catch (...) {
     restore();
     throw;

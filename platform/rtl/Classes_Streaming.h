@@ -149,6 +149,12 @@ class TReader : public TFiler {
   void DefineProperty(const String& Name, TReaderProc ReadData, TWriterProc WriteData, bool HasData) override;
   void DefineBinaryProperty(const String& Name, TStreamProc ReadData, TStreamProc WriteData, bool HasData) override;
   void FlushBuffer() override;
+  // Root is also the lookup root: events and references read are resolved against it.
+  void SetRoot(TComponent* Value) override;
+  // Resolves the component references read so far against Root (done by ReadRootComponent and
+  // ReadComponents; for properties read one by one with ReadProperty, call it when done). What
+  // stays unresolved waits for GlobalFixupReferences.
+  void FixupReferences();
 
   // Raises EReadError "Stream read error" when the stream ends first.
   void Read(void* Buf, Integer Count);
@@ -225,7 +231,6 @@ class TReader : public TFiler {
   void SkipComponent(bool SkipHeader);
   [[noreturn]] void PropValueError();
   [[noreturn]] void PropertyError(const String& Name);
-  void DoFixupReferences();
   void EnterNesting();
 
   TComponent* FOwner = nullptr;

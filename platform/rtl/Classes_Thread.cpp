@@ -273,6 +273,10 @@ bool CheckSynchronize(Integer Timeout) {
     throw EThread("CheckSynchronize called from thread $" + Hex(GetCurrentThreadId()) +
                   ", which is NOT the main thread");
   if (Timeout > 0) VyxWait([] { return !SyncQueue().empty(); }, DWORD(Timeout), 0);
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    if (SyncQueue().empty()) return false;  // the common case, without building a deque
+  }
   std::deque<SyncRecord*> batch;
   {
     std::lock_guard<std::mutex> g(VyxWaitLock());

@@ -51,7 +51,8 @@ ClassRegistry& Registry() {
 void RegisterClass(TClass AClass) {
   auto& r = Registry();
   std::lock_guard<std::mutex> g(r.Lock);
-  r.Classes.emplace(AClass->Name, AClass);
+  auto [it, added] = r.Classes.emplace(AClass->Name, AClass);
+  if (!added && it->second != AClass) throw EFilerError("A class named " + String(AClass->Name) + " already exists");
 }
 
 void RegisterClasses(std::initializer_list<TClass> Classes) {

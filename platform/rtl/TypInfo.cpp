@@ -626,3 +626,12 @@ String MethodName(TClass AClass, void* Code) {
         if (e.IsMethod && e.MethodCode == Code) return e.MethodName;
   return String();
 }
+
+TMethod MethodOf(TObject* Instance, const String& Name) {
+  if (!Instance || Name.empty() || Name.size() > 255) return TMethod{};
+  for (TClass k = Instance->ClassType(); k; k = k->ClassParent())
+    if (const TPublishedTable* t = TableOf(k))
+      for (const TPublishedEntry& e : t->Entries)
+        if (e.IsMethod && SameText(e.MethodName, Name)) return TMethod{e.MethodCode, e.MethodData(Instance)};
+  return TMethod{};
+}

@@ -278,6 +278,7 @@ struct TPublishedEntry {
   TPropInfo Prop;
   String MethodName;
   void* MethodCode = nullptr;
+  void* (*MethodData)(TObject* Instance) = nullptr;  // the object pointer the method is called on
 
   TPublishedEntry& Default(Int64 Value) { Prop.Default = Integer(Value); return *this; }
   template <class S>
@@ -573,6 +574,7 @@ TPublishedEntry Method(const char* Name) {
   e.IsMethod = true;
   e.MethodName = Name;
   e.MethodCode = MethodThunk<C, M>::Code();
+  e.MethodData = [](TObject* O) -> void* { return static_cast<void*>(dynamic_cast<C*>(O)); };
   return e;
 }
 
@@ -726,6 +728,9 @@ void* MethodAddress(TClass AClass, const String& Name);
 inline void* MethodAddress(const TObject* Instance, const String& Name) {
   return Instance ? MethodAddress(Instance->ClassType(), Name) : nullptr;
 }
+// The published method Name of Instance as a method pointer (what TEvent::Bind would give), or
+// an empty pair.
+TMethod MethodOf(TObject* Instance, const String& Name);
 // The published name of a method entry, or "" when the class does not publish it.
 String MethodName(TClass AClass, void* Code);
 inline String MethodName(const TObject* Instance, void* Code) {

@@ -203,10 +203,14 @@ TVyxWaitResult VyxWait(const std::function<bool()>& Ready, DWORD Timeout, DWORD 
       if (Flags & vwReturnOnWake) return vwrWoken;
       continue;
     }
+    if (deadline == kNever) {
+      self.Cv.wait(lock);
+      continue;
+    }
     TVyxClock& clock = VyxClock();
     const UInt64 now = clock.NowNs();
     if (now >= deadline) return vwrTimeout;
-    if (deadline == kNever || clock.IsVirtual())
+    if (clock.IsVirtual())
       self.Cv.wait(lock);
     else
       self.Cv.wait_for(lock, std::chrono::nanoseconds(deadline - now));

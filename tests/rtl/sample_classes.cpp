@@ -113,8 +113,17 @@ void TLink::Notification(TComponent* AComponent, TOperation Operation) {
   if (Operation == opRemove && AComponent == FTarget) FTarget = nullptr;
 }
 
+std::vector<String>* LoadedLog = nullptr;
+
+void TPanelRoot::Loaded() {
+  TComponent::Loaded();
+  ++LoadedCount;
+  if (LoadedLog) LoadedLog->push_back(Name());
+}
+
 void TLink::Loaded() {
   TComponent::Loaded();
+  if (LoadedLog) LoadedLog->push_back(Name());
   ++LoadedCount;
   TargetSetAtLoaded = FTarget != nullptr;
 }

@@ -100,7 +100,7 @@ class TPanelRoot : public TComponent {
   void FireHandler(TObject* Sender) { Fired.push_back(Sender); }
   void OtherHandler(TObject*) {}
   void DoCreate() override { ++Created; CreatedAfterLoaded = LoadedCount > 0; }
-  void Loaded() override { TComponent::Loaded(); ++LoadedCount; }
+  void Loaded() override;
   std::vector<TObject*> Fired;
   Integer Created = 0;
   Integer LoadedCount = 0;
@@ -165,3 +165,5 @@ class TSilent : public TKinds {
 };
 
 void RegisterSampleClasses();
+// When set, Loaded of TLink and TPanelRoot appends the component's name.
+extern std::vector<String>* LoadedLog;

@@ -349,6 +349,8 @@ TEST_F(ComponentStreaming, PendingReferencesGoWithTheirComponent) {
 
 TEST_F(ComponentStreaming, LoadedRunsAfterEverythingThenCreation) {
   TPanelRoot into(nullptr);
+  std::vector<String> log;
+  LoadedLog = &log;
   ReadComponentFromText(
       "object Root1: TPanelRoot\r\n"
       "  object B: TLink\r\n"
@@ -363,6 +365,8 @@ TEST_F(ComponentStreaming, LoadedRunsAfterEverythingThenCreation) {
   EXPECT_TRUE(b->TargetSetAtLoaded);
   EXPECT_EQ(into.Created, 1);
   EXPECT_TRUE(into.CreatedAfterLoaded);
+  LoadedLog = nullptr;
+  EXPECT_EQ(log, (std::vector<String>{"Root1", "B", "C"}));  // parents first, in stream order
   EXPECT_FALSE(into.ComponentState().Contains(csLoading));
 }
 
@@ -666,6 +670,125 @@ TEST_F(ComponentStreaming, ReadComponentsReadsAListOfSignedComponents) {
   ASSERT_NE(rb, nullptr);
   EXPECT_EQ(rb->FTarget, into.FindComponent("A"));
   EXPECT_EQ(rb->LoadedCount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Every single-byte change of the independent streams either reads or fails with an exception;
+// nothing it makes is left behind on failure (checked under the sanitizers).
+TEST_F(ComponentStreaming, CorruptedStreamsFailCleanly) {
+  for (const char* name : {"scalars.bin", "container.bin", "blob.bin", "tree.bin"}) {
+    SCOPED_TRACE(name);
+    String good = ReadFixture(name);
+    ASSERT_FALSE(good.empty());
+    for (size_t i = 4; i < good.size(); ++i) {
+      for (Byte delta : {Byte(1), Byte(0x80), Byte(0xFF)}) {
+        String bad = good;
+        bad[i] = char(Byte(bad[i]) + delta);
+        try {
+          std::unique_ptr<TComponent> r(ReadBack(bad));
+        } catch (Exception&) {
+        }
+      }
+    }
+  }
+  EXPECT_TRUE(GetFixupReferenceNames(nullptr).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A root whose component part does not start the object: method pointers must carry the
+// pointer the method expects, not the component's.
+struct TPad {
+  virtual ~TPad() = default;
+  Int64 Pad[3] = {1, 2, 3};
+};
+
+class TShiftedRoot : public TPad, public TPanelRoot {
+  VYX_CLASS(TShiftedRoot, TPanelRoot)
+  VYX_PUBLISHED(TShiftedRoot)
+  using TPanelRoot::TPanelRoot;
+  void Handle(TObject*) { Seen = this; }
+  TShiftedRoot* Seen = nullptr;
+};
+VYX_IMPLEMENT_CLASS(TShiftedRoot)
+VYX_BEGIN_PUBLISHED(TShiftedRoot)
+  VYX_METHOD(Handle),
+VYX_END_PUBLISHED
+
+TEST_F(ComponentStreaming, EventsBindToTheRightObjectOfAShiftedRoot) {
+  TShiftedRoot root(nullptr);
+  root.SetName("R");
+  auto* l = new TLink(&root);
+  l->SetName("L");
+  l->FOnFire = TNotifyEvent::Bind<&TShiftedRoot::Handle>(&root);
+  String text = ObjectBinaryToTextString(StreamOf(&root));
+  EXPECT_NE(text.find("OnFire = Handle"), String::npos) << text;
+
+  TShiftedRoot into(nullptr);
+  ReadBack(StreamOf(&root), &into);
+  auto* r = dynamic_cast<TLink*>(into.FindComponent("L"));
+  ASSERT_NE(r, nullptr);
+  r->FOnFire(r);
+  EXPECT_EQ(into.Seen, &into);
+  EXPECT_TRUE(r->FOnFire == TNotifyEvent::Bind<&TShiftedRoot::Handle>(&into));
+}
+
+}  // namespace
+
+namespace {
+
+// Properties written and read one by one, without a component header, as stores of settings do.
+TEST_F(ComponentStreaming, PropertiesAloneThroughWriterAndReader) {
+  TPanelRoot root(nullptr);
+  root.SetName("R");
+  auto* target = new TLink(&root);
+  target->SetName("T");
+  auto* src = new TLink(&root);
+  src->SetName("S");
+  src->SetTarget(target);
+  src->FLevel = 8;
+  src->FOnFire = TNotifyEvent::Bind<&TPanelRoot::FireHandler>(&root);
+  TMemoryStream ms;
+  {
+    TWriter w(&ms);
+    w.SetRoot(&root);
+    w.WriteProperties(src);
+    w.WriteListEnd();
+  }
+  ms.SetPosition(0);
+  auto* dst = new TLink(&root);
+  dst->SetName("D");
+  TReader r(&ms);
+  r.SetRoot(&root);
+  while (!r.EndOfList()) r.ReadProperty(dst);
+  r.ReadListEnd();
+  r.FixupReferences();
+  EXPECT_EQ(dst->FLevel, 8);
+  EXPECT_EQ(dst->FTarget, target);
+  EXPECT_TRUE(dst->FOnFire == src->FOnFire);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ComponentStreaming, TextFormBuildsANewRootUnderAnOwner) {
+  TComponent owner(nullptr);
+  TComponent* c = ReadComponentFromText("object Made: TPanelRoot\r\n  Tag = 3\r\nend\r\n", nullptr, &owner);
+  auto* root = dynamic_cast<TPanelRoot*>(c);
+  ASSERT_NE(root, nullptr);
+  EXPECT_EQ(root->Owner(), &owner);
+  EXPECT_EQ(owner.FindComponent("made"), root);
+  EXPECT_EQ(root->Tag(), 3);
+  EXPECT_EQ(root->Created, 1);
+  // A second root of that name cannot join the same owner; it is freed, not left behind.
+  EXPECT_THROW(ReadComponentFromText("object Made: TPanelRoot\r\nend\r\n", nullptr, &owner), EComponentError);
+  EXPECT_EQ(owner.ComponentCount(), 1);
 }
 
 }  // namespace

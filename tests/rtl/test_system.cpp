@@ -80,3 +80,23 @@ TEST(SystemEvents, BoundMethodsCompareByObjectAndMethod) {
   EXPECT_TRUE(copy == lambda);
   EXPECT_FALSE(lambda == TNotifyEvent([&calls](TObject*) { ++calls; }));
 }
+
+namespace other {
+class TDog : public TObject {
+  VYX_CLASS(TDog, TObject)
+};
+VYX_IMPLEMENT_CLASS(TDog)
+}  // namespace other
+
+TEST(SystemClasses, RegisterRefusesAnotherClassOfTheSameName) {
+  RegisterClass(TDog::StaticClass());
+  RegisterClass(TDog::StaticClass());  // the same class again is fine
+  try {
+    RegisterClass(other::TDog::StaticClass());
+    FAIL();
+  } catch (const EFilerError& e) {
+    EXPECT_EQ(e.Message(), "A class named TDog already exists");
+  }
+  EXPECT_EQ(GetClass("TDog"), TDog::StaticClass());
+  UnRegisterClass(TDog::StaticClass());
+}

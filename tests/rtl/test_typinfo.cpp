@@ -38,6 +38,27 @@ VYX_BEGIN_PUBLISHED(THolder)
   VYX_PROP(OnProbe, FOnProbe, FOnProbe),
 VYX_END_PUBLISHED
 
+// Redeclares an inherited property with another default; it keeps its place.
+class TLevelFive : public TLink {
+  VYX_CLASS(TLevelFive, TLink)
+  VYX_PUBLISHED(TLevelFive)
+  explicit TLevelFive(TComponent* AOwner) : TLink(AOwner) { FLevel = 5; }
+  Integer FExtra = 0;
+};
+VYX_IMPLEMENT_CLASS(TLevelFive)
+VYX_BEGIN_PUBLISHED(TLevelFive)
+  VYX_PROP(Level, FLevel, FLevel).Default(5),
+  VYX_PROP(Extra, FExtra, FExtra).Default(0),
+VYX_END_PUBLISHED
+
+TEST(TypInfo, RedeclaredPropertyKeepsItsPlace) {
+  std::vector<String> names;
+  for (PPropInfo p : GetPropList(TLevelFive::StaticClass())) names.push_back(p->Name);
+  EXPECT_EQ(names, (std::vector<String>{"Name", "Tag", "Target", "OnFire", "Level", "Extra"}));
+  EXPECT_EQ(GetPropInfo(TLevelFive::StaticClass(), "Level")->Default, 5);
+  EXPECT_EQ(GetPropInfo(TLink::StaticClass(), "Level")->Default, 0);
+}
+
 TEST(TypInfo, InterfacePropertiesAndNamedEvents) {
   THolder h;
   PPropInfo p = GetPropInfo(&h, "Probe");
@@ -322,6 +343,7 @@ TEST(TypInfo, IdentifierMaps) {
   EXPECT_EQ(s, "tnWindow");
   EXPECT_FALSE(FindIntToIdent(TypeInfo_TTint())(12345, s));
   EXPECT_EQ(FindIntToIdent(TypeInfo_Integer()), nullptr);
+  EXPECT_EQ(SplitEnumNames(" a, b = 1 ,c "), (std::vector<String>{"a", "b", "c"}));
 }
 
 }  // namespace
