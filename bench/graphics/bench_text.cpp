@@ -1,0 +1,140 @@
+// Measuring and drawing a 10 000-character text beside raw FreeType advance lookups of the same
+// characters in the same face and size. The ratio benchmarks time both in each iteration and report
+// ours / FreeType as a counter (target for measuring: <= 2).
+#include <benchmark/benchmark.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_ADVANCES_H
+
+#include <chrono>
+#include <cstring>
+#include <string>
+
+#include "CodePage.h"
+#include "FontEngine.h"
+#include "GdiInternal.h"
+#include "WinGDI.h"
+
+namespace {
+
+constexpr int Ppem = 11;  // 8 points
+
+const std::string& Text() {
+  static const std::string t = [] {
+    static const char* words[] = {"the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "caf\xE9",
+                                  "na\xEFve", "\x80" "100", "Zw\xF6lf", "Stra\xDF" "e", "WAVE", "1234,5"};
+    std::string s;
+    for (unsigned i = 0; s.size() < 10000; ++i) {
+      s += words[(i * 7919u) % 15];
+      s += ' ';
+    }
+    s.resize(10000);
+    return s;
+  }();
+  return t;
+}
+
+struct TDC {
+  HDC DC;
+  HBITMAP Bmp;
+  HFONT Font;
+  explicit TDC(int Width, int Height) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), Width, -Height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    DC = CreateCompatibleDC(nullptr);
+    Bmp = CreateDIBSection(DC, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    SelectObject(DC, Bmp);
+    LOGFONTA lf{};
+    lf.lfHeight = -Ppem;
+    std::strcpy(lf.lfFaceName, "Arial");
+    Font = CreateFontIndirect(&lf);
+    SelectObject(DC, Font);
+    SetBkMode(DC, TRANSPARENT);
+  }
+  ~TDC() {
+    DeleteDC(DC);
+    DeleteObject(Bmp);
+    DeleteObject(Font);
+  }
+};
+
+// The same face file our engine chose, opened with FreeType directly.
+struct TRawFace {
+  FT_Library Lib = nullptr;
+  FT_Face Face = nullptr;
+  std::u32string Chars;
+  explicit TRawFace(HDC DC) {
+    FT_Init_FreeType(&Lib);
+    FT_New_Face(Lib, VyxDCFont(VyxDC(DC))->FilePath.c_str(), 0, &Face);
+    FT_Set_Pixel_Sizes(Face, 0, Ppem);
+    Chars = VyxCodePoints(Text().data(), int(Text().size()));
+  }
+  ~TRawFace() {
+    FT_Done_Face(Face);
+    FT_Done_FreeType(Lib);
+  }
+  // The cheapest lookup FreeType offers: unhinted advances from the metrics table, rounded.
+  long Width() const {
+    long sum = 0;
+    for (char32_t c : Chars) {
+      FT_Fixed adv = 0;
+      FT_Get_Advance(Face, FT_Get_Char_Index(Face, c), FT_LOAD_NO_HINTING, &adv);
+      sum += (adv + 0x8000) >> 16;
+    }
+    return sum;
+  }
+};
+
+long OurWidth(HDC DC) {
+  SIZE sz{};
+  GetTextExtentPoint32(DC, Text().data(), int(Text().size()), &sz);
+  return sz.cx;
+}
+
+void BM_TextWidth_Vyx(benchmark::State& State) {
+  TDC dc(4, 4);
+  OurWidth(dc.DC);
+  for (auto _ : State) benchmark::DoNotOptimize(OurWidth(dc.DC));
+}
+BENCHMARK(BM_TextWidth_Vyx)->Unit(benchmark::kMicrosecond);
+
+void BM_TextWidth_FreeType(benchmark::State& State) {
+  TDC dc(4, 4);
+  TRawFace raw(dc.DC);
+  for (auto _ : State) benchmark::DoNotOptimize(raw.Width());
+}
+BENCHMARK(BM_TextWidth_FreeType)->Unit(benchmark::kMicrosecond);
+
+void BM_TextOut_Vyx(benchmark::State& State) {
+  TDC measure(4, 4);
+  TDC dc(int(OurWidth(measure.DC)) + 8, 16);
+  for (auto _ : State) TextOut(dc.DC, 0, 0, Text().data(), int(Text().size()));
+}
+BENCHMARK(BM_TextOut_Vyx)->Unit(benchmark::kMicrosecond);
+
+// Both sides in each iteration, so that the ratio comes from the same run and machine state.
+template <bool Draw>
+void BM_Ratio(benchmark::State& State) {
+  TDC measure(4, 4);
+  TRawFace raw(measure.DC);
+  long w = OurWidth(measure.DC);
+  TDC draw(Draw ? int(w) + 8 : 4, Draw ? 16 : 4);
+  using clock = std::chrono::steady_clock;
+  double ours = 0, theirs = 0;
+  for (auto _ : State) {
+    auto t0 = clock::now();
+    if (Draw) TextOut(draw.DC, 0, 0, Text().data(), int(Text().size()));
+    else benchmark::DoNotOptimize(OurWidth(measure.DC));
+    auto t1 = clock::now();
+    benchmark::DoNotOptimize(raw.Width());
+    auto t2 = clock::now();
+    ours += std::chrono::duration<double>(t1 - t0).count();
+    theirs += std::chrono::duration<double>(t2 - t1).count();
+  }
+  State.counters["ours/freetype"] = theirs > 0 ? ours / theirs : 0;
+}
+BENCHMARK(BM_Ratio<false>)->Name("BM_TextWidthRatio")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Ratio<true>)->Name("BM_TextOutRatio")->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,116 @@
+// The text engine: Windows face names resolved through fontconfig, glyphs and metrics from FreeType,
+// cached per realized font (face file, pixel size, style, quality) so that measuring is a table lookup.
+//
+// Metrics follow GDI at 96 dpi: the em height is -lfHeight pixels (a positive lfHeight is the cell
+// height), ascent and descent come from the OS/2 win metrics, and advances are whole hinted pixels
+// with no kerning. All members are safe to call from several threads.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "WinGDI.h"
+
+// One rendered glyph: 8-bit coverage (0 or 255 only when not antialiased), placed relative to the pen
+// on the baseline: the top-left pixel is (pen.x + Left, baseline - Top).
+struct TVyxGlyph {
+  int Advance = 0;  // whole pixels
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  std::vector<uint8_t> Coverage;  // Width * Height
+};
+
+// A closed outline in pixels relative to the pen on the baseline, y growing downwards.
+using TVyxContour = std::vector<std::pair<double, double>>;
+
+class TVyxFontInstance {
+ public:
+  ~TVyxFontInstance();
+  TVyxFontInstance(const TVyxFontInstance&) = delete;
+  TVyxFontInstance& operator=(const TVyxFontInstance&) = delete;
+
+  // Metrics in pixels.
+  int Ppem = 0;
+  int Height = 0, Ascent = 0, Descent = 0, InternalLeading = 0, ExternalLeading = 0;
+  int AveCharWidth = 0, MaxCharWidth = 0, Weight = FW_NORMAL;
+  bool Italic = false, Underline = false, StrikeOut = false;
+  bool Antialiased = true, FixedPitch = false;
+  bool SyntheticBold = false, SyntheticItalic = false;
+  int Family = FF_SWISS;  // FF_ROMAN, FF_SWISS or FF_MODERN
+  int CharSet = ANSI_CHARSET;
+  // The underline's first row, counted down from the row just under the baseline (0), the strike-out's
+  // first row, counted up from there, and their thicknesses.
+  int UnderlineOffset = 1, UnderlineThickness = 1, StrikeOffset = 3, StrikeThickness = 1;
+  String FaceName;     // what GetTextFace reports
+  std::string FilePath;  // the face file fontconfig chose
+
+  int Advance(char32_t C);
+  // Out[i] = advance of Text[i]; returns the sum.
+  int Advances(const char32_t* Text, int Count, int* Out);
+  int Extent(const char32_t* Text, int Count);
+  // The cached glyph; the reference stays valid as long as the instance.
+  const TVyxGlyph& Glyph(char32_t C);
+  // A glyph rendered rotated by Angle radians (counter-clockwise) with the pen at a fractional device
+  // position (FracX, FracY in [0, 1), y downwards). Not cached.
+  TVyxGlyph RotatedGlyph(char32_t C, double Angle, double FracX, double FracY);
+  // The glyph's outline for paths, rotated by Angle.
+  std::vector<TVyxContour> Outline(char32_t C, double Angle);
+
+ private:
+  friend std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log);
+  TVyxFontInstance() = default;
+  struct TSlot {
+    bool HasAdvance = false;
+    bool HasGlyph = false;
+    TVyxGlyph G;
+  };
+  TSlot& SlotOf(char32_t C);         // under FLock
+  void LoadAdvance(char32_t C, TSlot& S);  // under FLock
+  void Render(char32_t C, TSlot& S);       // under FLock
+  // Loads the glyph's outline into the face's slot with the synthetic styles applied; false when the
+  // glyph has no outline (a space) or failed.
+  bool LoadOutline(char32_t C, bool Hinted);
+
+  std::mutex FLock;
+  void* FFace = nullptr;  // FT_Face
+  std::array<TSlot, 256> FLow;
+  std::unordered_map<char32_t, TSlot> FHigh;
+};
+
+// The realized font for a LOGFONT, shared between all fonts asking for the same face, size and style.
+// Never fails: an unknown face name falls back through fontconfig's own matching.
+std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log);
+// The instance for the DC's selected font (the stock system font when none), cached in the HFONT.
+std::shared_ptr<TVyxFontInstance> VyxDCFont(HDC__* DC);
+
+// The installed family a Windows face name stands for ("Arial" -> "Liberation Sans"), or the name as
+// it stands when the map has no entry. Case is ignored.
+String VyxMappedFamily(const String& FaceName);
+
+// A code-page string as code points (Windows-1252), and UTF-16 as code points.
+std::u32string VyxCodePoints(const char* Text, int Count);
+std::u32string VyxCodePointsW(const char16_t* Text, int Count);
+
+// Font families and their styles, from fontconfig.
+struct TVyxFontStyle {
+  String Family;
+  String Style;
+  int Weight = FW_NORMAL;
+  bool Italic = false;
+  bool FixedPitch = false;
+};
+std::vector<String> VyxFontFamilies();  // sorted, each once
+std::vector<TVyxFontStyle> VyxFontStyles(const String& Family);
+
+// ExtTextOut on code points with the alignment given (the DC's own for ExtTextOut, TA_LEFT | TA_TOP for
+// DrawText). Underlined lists characters to underline as the '&' prefix does; with PrefixOnly only
+// those underlines are drawn.
+struct TVyxTextDecor {
+  const std::vector<int>* Underlined = nullptr;
+  bool PrefixOnly = false;
+};
+BOOL VyxExtTextOut(HDC__* DC, int X, int Y, UINT Options, const RECT* Rect, const char32_t* Text, int Count,
+                   const int* Dx, UINT Align, const TVyxTextDecor* Decor = nullptr);
