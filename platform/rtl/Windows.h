@@ -28,8 +28,13 @@ using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 using HANDLE = THandle;
 
+// Some C headers (libjpeg's) define these as macros; either spelling means the same.
+#ifndef FALSE
 constexpr BOOL FALSE = 0;
+#endif
+#ifndef TRUE
 constexpr BOOL TRUE = 1;
+#endif
 
 constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
