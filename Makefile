@@ -11,13 +11,21 @@ CMAKE_FLAGS ?=
 PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
 	libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libpng-dev libjpeg62-turbo-dev \
 	libpixman-1-dev bison
+# Peers that only the benchmarks run.
+BENCH_PACKAGES = pango1.0-tools lz4 gzip grep curl
 
-.PHONY: all deps configure build demo test bench sanitize clean
+.PHONY: all deps bench-deps install-packages configure build demo test bench sanitize clean
 
 all: build
 
 deps:
-	@missing=""; for p in $(PACKAGES); do \
+	@$(MAKE) --no-print-directory install-packages LIST="$(PACKAGES)"
+
+bench-deps:
+	@$(MAKE) --no-print-directory install-packages LIST="$(BENCH_PACKAGES)"
+
+install-packages:
+	@missing=""; for p in $(LIST); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -38,7 +46,7 @@ demo: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build
+bench: build bench-deps
 	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && $$b; done
 
 # The same tests under the address and undefined-behaviour sanitizers.
