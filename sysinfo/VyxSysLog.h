@@ -1,0 +1,38 @@
+// VyxSysLog: the change-log component. Each applied change becomes one line,
+// key ":" old " - " new " " date-time, raised as OnLog first and then appended to the sinks.
+//
+// The memo and list-box sinks come with the standard controls; until then the string-list sink
+// and OnLog carry the lines.
+#pragma once
+
+#include "VyxSysBase.h"
+#include "VyxSysLogStrings.h"
+#include "VyxSysObject.h"
+
+using TVyxSysLogChangeEvent = TVyxSysChangeLogHook;
+
+class TVyxSysLog : public TVyxSysComponent {
+  VYX_CLASS(TVyxSysLog, TVyxSysComponent)
+  VYX_PUBLISHED(TVyxSysLog)
+  explicit TVyxSysLog(TComponent* AOwner) : TVyxSysComponent(AOwner) {}
+
+  // OnLog with the four values, then the line to the sinks.
+  void Log(const String& PropertyDescription, const String& OldValue, const String& NewValue, TDateTime DateTime);
+  void Log(const String& PropertyDescription, const String& OldValue, const String& NewValue);
+  // A free line, without the event.
+  void LogString(const String& S);
+  // To each sink that is set; a failing string-list append loses that line only.
+  void AddLogString(const String& S);
+  // The line Log builds: no blank after the colon; the time is left out at exactly midnight.
+  static String FormatLine(const String& PropertyDescription, const String& OldValue, const String& NewValue,
+                           TDateTime DateTime);
+
+  // Not owned; the list must outlive the log or be unset first.
+  void SetLogStrings(TStrings* Value) { FLogStrings = Value; }
+  TStrings* GetLogStrings() const { return FLogStrings; }
+
+  TVyxSysLogChangeEvent OnLog;
+
+ private:
+  TStrings* FLogStrings = nullptr;
+};
