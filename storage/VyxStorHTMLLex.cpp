@@ -1,0 +1,3 @@
+#include "VyxStorHTMLLex.h"
+
+VYX_IMPLEMENT_CLASS(TVyxStorHTMLLex)

@@ -1,0 +1,3 @@
+#include "VyxStorTemplateStorage.h"
+
+VYX_IMPLEMENT_CLASS(TVyxStorTemplateStorage)
