@@ -137,4 +137,49 @@ void BM_Ratio(benchmark::State& State) {
 BENCHMARK(BM_Ratio<false>)->Name("BM_TextWidthRatio")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Ratio<true>)->Name("BM_TextOutRatio")->Unit(benchmark::kMicrosecond);
 
+// Styled text: each run creates its font, measures a word and deletes the font again, alternating
+// between two faces, so every iteration asks for an instance no HFONT holds any more.
+void BM_AlternatingFonts(benchmark::State& State) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTA lf[2]{};
+  lf[0].lfHeight = -Ppem;
+  std::strcpy(lf[0].lfFaceName, "Arial");
+  lf[1].lfHeight = -Ppem;
+  lf[1].lfUnderline = TRUE;
+  std::strcpy(lf[1].lfFaceName, "Times New Roman");
+  int i = 0;
+  for (auto _ : State) {
+    HFONT f = CreateFontIndirect(&lf[i++ & 1]);
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE sz{};
+    GetTextExtentPoint32(dc, "link", 4, &sz);
+    benchmark::DoNotOptimize(sz.cx);
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+  DeleteDC(dc);
+}
+BENCHMARK(BM_AlternatingFonts)->Unit(benchmark::kMicrosecond);
+
+// Twice as many sizes as the realization cache keeps, so that every font is realized anew; the face
+// file is the same for all of them.
+void BM_RealizeNewSize(benchmark::State& State) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  LOGFONTA lf{};
+  std::strcpy(lf.lfFaceName, "Arial");
+  int i = 0;
+  for (auto _ : State) {
+    lf.lfHeight = -(8 + i++ % int(2 * VyxFontCacheCount));
+    HFONT f = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(dc, f);
+    SIZE sz{};
+    GetTextExtentPoint32(dc, "link", 4, &sz);
+    benchmark::DoNotOptimize(sz.cx);
+    SelectObject(dc, old);
+    DeleteObject(f);
+  }
+  DeleteDC(dc);
+}
+BENCHMARK(BM_RealizeNewSize)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -5,11 +5,13 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <list>
 #include <map>
 #include <set>
 #include <tuple>
@@ -18,12 +20,24 @@
 #include "GdiInternal.h"
 #include "SysUtils.h"
 
+// An opened face file. FreeType lets one thread at a time use a face (its glyph slot and its active
+// size), so every use goes through Lock; each instance owns an FT_Size of its own on the face.
+struct TVyxFace {
+  std::mutex Lock;
+  FT_Face Face = nullptr;
+  ~TVyxFace();
+};
+
 namespace {
+
+using TInstanceKey = std::tuple<std::string, int, int, int, bool, bool, bool, bool, bool, int, String>;
 
 // The library is created once and never destroyed: faces held by stock objects may outlive any
 // static destructor order.
+// Locks are taken in this order: Lock, an instance's FLock, a face's Lock, LibLock.
 struct TEngine {
-  std::mutex Lock;  // the FT_Library and the caches below
+  std::mutex Lock;     // the caches below
+  std::mutex LibLock;  // the FT_Library: opening and closing faces
   FT_Library Lib = nullptr;
   bool FcReady = false;
   struct TMatch {
@@ -35,9 +49,24 @@ struct TEngine {
     bool Mono = false;
   };
   std::map<std::tuple<String, bool, bool, bool>, TMatch> Matches;
-  std::map<std::tuple<std::string, int, int, int, bool, bool, bool, bool, bool, int, String>,
-           std::weak_ptr<TVyxFontInstance>>
-      Instances;
+  std::map<std::pair<std::string, int>, std::weak_ptr<TVyxFace>> Faces;
+  // Every instance still alive, held by an HFONT or by Recent, so that equal LOGFONTs share one.
+  struct TEntry;
+  using TInstances = std::map<TInstanceKey, TEntry>;
+  // The instances kept alive after their fonts are gone, most recently asked for first.
+  struct TRecent {
+    TInstances::iterator Entry;
+    std::shared_ptr<TVyxFontInstance> Inst;
+  };
+  struct TEntry {
+    std::weak_ptr<TVyxFontInstance> Inst;
+    bool InRecent = false;
+    std::list<TRecent>::iterator Pos;
+  };
+  TInstances Instances;
+  std::list<TRecent> Recent;
+  size_t PruneAt = 256;
+  uint64_t Realizations = 0, FaceOpens = 0;
 };
 
 TEngine& Engine() {
@@ -145,9 +174,82 @@ inline int RoundDiv(long long A, long long B) {
   return int(A >= 0 ? (A + B / 2) / B : -((-A + B / 2) / B));
 }
 
-FT_Face FaceOf(void* F) { return static_cast<FT_Face>(F); }
+// The face file at File and Index, opened once however many instances use it. Under Engine().Lock.
+std::shared_ptr<TVyxFace> OpenFace(TEngine& E, const std::string& File, int Index) {
+  if (!E.Lib || File.empty()) return nullptr;
+  auto key = std::make_pair(File, Index);
+  auto it = E.Faces.find(key);
+  if (it != E.Faces.end())
+    if (auto face = it->second.lock()) return face;
+  auto face = std::make_shared<TVyxFace>();
+  {
+    std::lock_guard<std::mutex> g(E.LibLock);
+    if (FT_New_Face(E.Lib, File.c_str(), Index, &face->Face)) face->Face = nullptr;
+  }
+  ++E.FaceOpens;
+  if (!face->Face) return nullptr;
+  for (auto i = E.Faces.begin(); i != E.Faces.end();) i = i->second.expired() ? E.Faces.erase(i) : std::next(i);
+  E.Faces[key] = face;
+  return face;
+}
+
+// Moves the entry to the front of the recent list and trims the list to its bounds. Trimmed
+// instances go to Dropped, to be released once Engine().Lock is let go. Under Engine().Lock.
+void Touch(TEngine& E, TEngine::TInstances::iterator It, const std::shared_ptr<TVyxFontInstance>& Inst,
+           std::vector<std::shared_ptr<TVyxFontInstance>>& Dropped) {
+  TEngine::TEntry& e = It->second;
+  if (e.InRecent) {
+    E.Recent.splice(E.Recent.begin(), E.Recent, e.Pos);
+  } else {
+    E.Recent.push_front({It, Inst});
+    e.InRecent = true;
+    e.Pos = E.Recent.begin();
+  }
+  size_t bytes = 0;
+  for (const TEngine::TRecent& r : E.Recent) bytes += r.Inst->CachedBytes();
+  // The instance just asked for always stays.
+  while (E.Recent.size() > 1 && (E.Recent.size() > VyxFontCacheCount || bytes > VyxFontCacheBytes)) {
+    TEngine::TRecent& last = E.Recent.back();
+    bytes -= last.Inst->CachedBytes();
+    last.Entry->second.InRecent = false;
+    Dropped.push_back(std::move(last.Inst));
+    E.Recent.pop_back();
+  }
+}
+
+// Forgets entries whose instance is gone, once the map has grown well past what is alive.
+void Prune(TEngine& E) {
+  if (E.Instances.size() <= E.PruneAt) return;
+  for (auto i = E.Instances.begin(); i != E.Instances.end();)
+    i = !i->second.InRecent && i->second.Inst.expired() ? E.Instances.erase(i) : std::next(i);
+  E.PruneAt = std::max<size_t>(256, E.Instances.size() * 2);
+}
 
 }  // namespace
+
+TVyxFace::~TVyxFace() {
+  if (!Face) return;
+  std::lock_guard<std::mutex> g(Engine().LibLock);
+  FT_Done_Face(Face);
+}
+
+class TVyxFontInstance::TFaceUse {
+ public:
+  explicit TFaceUse(TVyxFontInstance& I) : FInst(I) {}
+  // The face ready to load glyphs at the instance's size; nullptr when the instance has no face.
+  FT_Face Face() {
+    if (!FInst.FFace) return nullptr;
+    if (!FLock.owns_lock()) {
+      FLock = std::unique_lock<std::mutex>(FInst.FFace->Lock);
+      FT_Activate_Size(static_cast<FT_Size>(FInst.FSize));
+    }
+    return FInst.FFace->Face;
+  }
+
+ private:
+  TVyxFontInstance& FInst;
+  std::unique_lock<std::mutex> FLock;
+};
 
 // ---- Public helpers ----
 
@@ -193,18 +295,39 @@ std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log) {
   bool mono = (Log.lfPitchAndFamily & 3) == FIXED_PITCH || (Log.lfPitchAndFamily & 0xF0) == FF_MODERN;
   bool aa = Log.lfQuality != NONANTIALIASED_QUALITY;
 
+  // Declared before the lock so that instances trimmed from the cache are released after it.
+  std::vector<std::shared_ptr<TVyxFontInstance>> dropped;
   std::lock_guard<std::mutex> g(E.Lock);
   TEngine::TMatch m = Match(E, face, bold, italic, mono);
-  auto key = std::make_tuple(m.File, m.Index, int(Log.lfHeight), int(Log.lfWidth), bold, italic, aa,
-                             Log.lfUnderline != 0, Log.lfStrikeOut != 0, weight, Lower(face));
+  // Everything the instance's metrics, glyphs and reported name depend on: the name keeps its case,
+  // since GetTextFace gives it back as asked. The escapement does not enter; rotated glyphs are
+  // rendered from the same instance.
+  TInstanceKey key(m.File, m.Index, int(Log.lfHeight), int(Log.lfWidth), bold, italic, aa, Log.lfUnderline != 0,
+                   Log.lfStrikeOut != 0, weight, face);
   auto it = E.Instances.find(key);
   if (it != E.Instances.end())
-    if (auto inst = it->second.lock()) return inst;
+    if (auto inst = it->second.Inst.lock()) {
+      Touch(E, it, inst, dropped);
+      return inst;
+    }
 
   std::shared_ptr<TVyxFontInstance> f(new TVyxFontInstance);
+  ++E.Realizations;
+  f->FFace = OpenFace(E, m.File, m.Index);
+  std::unique_lock<std::mutex> faceLock;
   FT_Face ft = nullptr;
-  if (E.Lib && !m.File.empty()) FT_New_Face(E.Lib, m.File.c_str(), m.Index, &ft);
-  f->FFace = ft;
+  if (f->FFace) {
+    faceLock = std::unique_lock<std::mutex>(f->FFace->Lock);
+    FT_Size size = nullptr;
+    if (FT_New_Size(f->FFace->Face, &size) == 0) {
+      f->FSize = size;
+      FT_Activate_Size(size);
+      ft = f->FFace->Face;
+    } else {
+      faceLock.unlock();
+      f->FFace.reset();
+    }
+  }
   f->FilePath = m.File;
   const TMapEntry* mapped = FindMapped(face.empty() ? String("MS Sans Serif") : face);
   f->FaceName = mapped && !face.empty() ? face : (m.Family.empty() ? face : m.Family);
@@ -278,21 +401,32 @@ std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log) {
     f->StrikeThickness = f->UnderlineThickness;
     f->StrikeOffset = std::max(1, f->Ascent * 3 / 10);
   }
-  E.Instances[key] = f;
-  // Forget instances nobody holds any more, so the map stays small.
-  if (E.Instances.size() > 256)
-    for (auto i = E.Instances.begin(); i != E.Instances.end();)
-      i = i->second.expired() ? E.Instances.erase(i) : std::next(i);
-  // The average width needs the glyphs, so it is taken after the instance exists.
+  if (faceLock.owns_lock()) faceLock.unlock();
+  // The average width needs the glyphs, so it is taken after the instance exists (and before any
+  // other thread can see it).
   f->AveCharWidth = avg > 0 ? RoundDiv(int64_t(avg) * xppem, upem) : f->Advance(U'x');
+  it = E.Instances.insert_or_assign(key, TEngine::TEntry{f, false, {}}).first;
+  Touch(E, it, f, dropped);
+  Prune(E);
   return f;
 }
 
 TVyxFontInstance::~TVyxFontInstance() {
-  if (FFace) {
-    std::lock_guard<std::mutex> g(Engine().Lock);
-    FT_Done_Face(FaceOf(FFace));
-  }
+  if (!FFace || !FSize) return;
+  std::lock_guard<std::mutex> g(FFace->Lock);
+  FT_Done_Size(static_cast<FT_Size>(FSize));
+}
+
+TVyxFontCacheStats VyxFontCacheStats() {
+  TEngine& E = Engine();
+  std::lock_guard<std::mutex> g(E.Lock);
+  TVyxFontCacheStats r;
+  r.Realizations = E.Realizations;
+  r.FaceOpens = E.FaceOpens;
+  r.Cached = E.Recent.size();
+  for (const TEngine::TRecent& i : E.Recent) r.CachedBytes += i.Inst->CachedBytes();
+  for (auto& [key, face] : E.Faces) r.OpenFaces += face.expired() ? 0 : 1;
+  return r;
 }
 
 std::shared_ptr<TVyxFontInstance> VyxDCFont(HDC__* DC) {
@@ -319,8 +453,8 @@ std::shared_ptr<TVyxFontInstance> VyxDCFont(HDC__* DC) {
 
 TVyxFontInstance::TSlot& TVyxFontInstance::SlotOf(char32_t C) { return C < 256 ? FLow[C] : FHigh[C]; }
 
-bool TVyxFontInstance::LoadOutline(char32_t C, bool Hinted) {
-  FT_Face ft = FaceOf(FFace);
+bool TVyxFontInstance::LoadOutline(char32_t C, bool Hinted, TFaceUse& U) {
+  FT_Face ft = U.Face();
   if (!ft) return false;
   FT_UInt gi = FT_Get_Char_Index(ft, C);
   FT_Int32 flags = FT_LOAD_NO_BITMAP;
@@ -337,9 +471,9 @@ bool TVyxFontInstance::LoadOutline(char32_t C, bool Hinted) {
   return o->n_points > 0;
 }
 
-void TVyxFontInstance::LoadAdvance(char32_t C, TSlot& S) {
+void TVyxFontInstance::LoadAdvance(char32_t C, TSlot& S, TFaceUse& U) {
   S.HasAdvance = true;
-  FT_Face ft = FaceOf(FFace);
+  FT_Face ft = U.Face();
   if (!ft) return;
   // The advance is always the normally hinted one, so that extents do not depend on the quality.
   FT_UInt gi = FT_Get_Char_Index(ft, C);
@@ -349,17 +483,19 @@ void TVyxFontInstance::LoadAdvance(char32_t C, TSlot& S) {
 
 int TVyxFontInstance::Advance(char32_t C) {
   std::lock_guard<std::mutex> g(FLock);
+  TFaceUse u(*this);
   TSlot& s = SlotOf(C);
-  if (!s.HasAdvance) LoadAdvance(C, s);
+  if (!s.HasAdvance) LoadAdvance(C, s, u);
   return s.G.Advance;
 }
 
 int TVyxFontInstance::Advances(const char32_t* Text, int Count, int* Out) {
   std::lock_guard<std::mutex> g(FLock);
+  TFaceUse u(*this);
   int sum = 0;
   for (int i = 0; i < Count; ++i) {
     TSlot& s = SlotOf(Text[i]);
-    if (!s.HasAdvance) LoadAdvance(Text[i], s);
+    if (!s.HasAdvance) LoadAdvance(Text[i], s, u);
     if (Out) Out[i] = s.G.Advance;
     sum += s.G.Advance;
   }
@@ -392,30 +528,33 @@ void CopyBitmap(FT_GlyphSlot Slot, TVyxGlyph& G) {
 
 }  // namespace
 
-void TVyxFontInstance::Render(char32_t C, TSlot& S) {
+void TVyxFontInstance::Render(char32_t C, TSlot& S, TFaceUse& U) {
   S.HasGlyph = true;
-  if (!S.HasAdvance) LoadAdvance(C, S);
-  if (!LoadOutline(C, true)) return;
-  FT_Face ft = FaceOf(FFace);
+  if (!S.HasAdvance) LoadAdvance(C, S, U);
+  if (!LoadOutline(C, true, U)) return;
+  FT_Face ft = U.Face();
   if (FT_Render_Glyph(ft->glyph, Antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO)) return;
   CopyBitmap(ft->glyph, S.G);
+  FBytes.fetch_add(S.G.Coverage.size() + sizeof(TSlot), std::memory_order_relaxed);
 }
 
 const TVyxGlyph& TVyxFontInstance::Glyph(char32_t C) {
   std::lock_guard<std::mutex> g(FLock);
+  TFaceUse u(*this);
   TSlot& s = SlotOf(C);
-  if (!s.HasGlyph) Render(C, s);
+  if (!s.HasGlyph) Render(C, s, u);
   return s.G;
 }
 
 TVyxGlyph TVyxFontInstance::RotatedGlyph(char32_t C, double Angle, double FracX, double FracY) {
   std::lock_guard<std::mutex> g(FLock);
+  TFaceUse u(*this);
   TSlot& s = SlotOf(C);
-  if (!s.HasAdvance) LoadAdvance(C, s);
+  if (!s.HasAdvance) LoadAdvance(C, s, u);
   TVyxGlyph out;
   out.Advance = s.G.Advance;
-  if (!LoadOutline(C, false)) return out;
-  FT_Face ft = FaceOf(FFace);
+  if (!LoadOutline(C, false, u)) return out;
+  FT_Face ft = u.Face();
   double c = std::cos(Angle), sn = std::sin(Angle);
   FT_Matrix rot{FT_Fixed(std::lround(c * 65536)), FT_Fixed(std::lround(-sn * 65536)),
                 FT_Fixed(std::lround(sn * 65536)), FT_Fixed(std::lround(c * 65536))};
@@ -476,16 +615,17 @@ struct TDecompose {
 
 std::vector<TVyxContour> TVyxFontInstance::Outline(char32_t C, double Angle) {
   std::lock_guard<std::mutex> g(FLock);
+  TFaceUse u(*this);
   TDecompose d;
   d.C = std::cos(Angle);
   d.S = std::sin(Angle);
-  if (!LoadOutline(C, true)) return {};
+  if (!LoadOutline(C, true, u)) return {};
   FT_Outline_Funcs fn{};
   fn.move_to = &TDecompose::Move;
   fn.line_to = &TDecompose::Line;
   fn.conic_to = &TDecompose::Conic;
   fn.cubic_to = &TDecompose::Cubic;
-  FT_Outline_Decompose(&FaceOf(FFace)->glyph->outline, &fn, &d);
+  FT_Outline_Decompose(&u.Face()->glyph->outline, &fn, &d);
   return std::move(d.Contours);
 }
 

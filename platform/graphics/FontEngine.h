@@ -7,6 +7,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,6 +28,8 @@ struct TVyxGlyph {
 
 // A closed outline in pixels relative to the pen on the baseline, y growing downwards.
 using TVyxContour = std::vector<std::pair<double, double>>;
+
+struct TVyxFace;
 
 class TVyxFontInstance {
  public:
@@ -58,6 +63,8 @@ class TVyxFontInstance {
   TVyxGlyph RotatedGlyph(char32_t C, double Angle, double FracX, double FracY);
   // The glyph's outline for paths, rotated by Angle.
   std::vector<TVyxContour> Outline(char32_t C, double Angle);
+  // Bytes of rendered glyphs the instance holds.
+  size_t CachedBytes() const { return FBytes.load(std::memory_order_relaxed); }
 
  private:
   friend std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log);
@@ -67,22 +74,43 @@ class TVyxFontInstance {
     bool HasGlyph = false;
     TVyxGlyph G;
   };
-  TSlot& SlotOf(char32_t C);         // under FLock
-  void LoadAdvance(char32_t C, TSlot& S);  // under FLock
-  void Render(char32_t C, TSlot& S);       // under FLock
+  // The shared face, locked and set to this instance's size on first use; released at scope end.
+  class TFaceUse;
+  TSlot& SlotOf(char32_t C);                             // under FLock
+  void LoadAdvance(char32_t C, TSlot& S, TFaceUse& U);  // under FLock
+  void Render(char32_t C, TSlot& S, TFaceUse& U);       // under FLock
   // Loads the glyph's outline into the face's slot with the synthetic styles applied; false when the
   // glyph has no outline (a space) or failed.
-  bool LoadOutline(char32_t C, bool Hinted);
+  bool LoadOutline(char32_t C, bool Hinted, TFaceUse& U);
 
-  std::mutex FLock;
-  void* FFace = nullptr;  // FT_Face
+  std::mutex FLock;                   // the glyph cache; taken before the face's own lock
+  std::shared_ptr<TVyxFace> FFace;    // shared by all sizes and styles of one face file
+  void* FSize = nullptr;              // FT_Size: this instance's scale and hinting state on FFace
   std::array<TSlot, 256> FLow;
   std::unordered_map<char32_t, TSlot> FHigh;
+  std::atomic<size_t> FBytes{0};      // coverage held by the cache, for the realization cache's budget
 };
 
 // The realized font for a LOGFONT, shared between all fonts asking for the same face, size and style.
 // Never fails: an unknown face name falls back through fontconfig's own matching.
+// The most recently used instances stay alive after their last HFONT is deleted (at most
+// VyxFontCacheCount of them, and fewer when their rendered glyphs pass VyxFontCacheBytes, checked at
+// each realization), so text that keeps creating and deleting the same few fonts does not rebuild
+// them each time. Instances of one face file share one open FreeType face.
 std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log);
+constexpr size_t VyxFontCacheCount = 64;
+constexpr size_t VyxFontCacheBytes = size_t(32) << 20;
+
+// Counters of the realization cache, for tests and diagnostics.
+struct TVyxFontCacheStats {
+  uint64_t Realizations = 0;  // instances built since start-up
+  uint64_t FaceOpens = 0;     // face files opened since start-up
+  size_t Cached = 0;          // instances the cache keeps alive now
+  size_t CachedBytes = 0;     // their rendered glyph coverage
+  size_t OpenFaces = 0;       // face files open now
+};
+TVyxFontCacheStats VyxFontCacheStats();
+
 // The instance for the DC's selected font (the stock system font when none), cached in the HFONT.
 std::shared_ptr<TVyxFontInstance> VyxDCFont(HDC__* DC);
 
