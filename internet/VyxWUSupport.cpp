@@ -1,0 +1,3 @@
+#include "VyxWUSupport.h"
+
+Boolean CompressFile(const String&, const String&) { return false; }
