@@ -5,7 +5,7 @@
 
 #include "Controls.h"
 #include "VyxClasses.h"
-#include "VyxMarkup.h"
+#include "VyxParser.h"
 
 // The type of every Lines property; the designer registers its markup editor for it.
 class TVyxStrings : public TStringList {

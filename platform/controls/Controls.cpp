@@ -5,6 +5,7 @@
 
 #include "ControlsInternal.h"
 
+VYX_IMPLEMENT_CLASS(TSizeConstraints)
 VYX_IMPLEMENT_CLASS(TControlCanvas)
 VYX_IMPLEMENT_CLASS(TControl)
 VYX_IMPLEMENT_CLASS(TGraphicControl)
@@ -14,6 +15,13 @@ PTypeInfo TypeInfo_TCursor() {
   return ti;
 }
 
+VYX_BEGIN_PUBLISHED(TSizeConstraints)
+  VYX_PROP(MaxHeight, GetMaxHeight, SetMaxHeight).Default(0),
+  VYX_PROP(MaxWidth, GetMaxWidth, SetMaxWidth).Default(0),
+  VYX_PROP(MinHeight, GetMinHeight, SetMinHeight).Default(0),
+  VYX_PROP(MinWidth, GetMinWidth, SetMinWidth).Default(0),
+VYX_END_PUBLISHED
+
 VYX_BEGIN_PUBLISHED(TControl)
   VYX_PROP(Left, GetLeft, SetLeft),
   VYX_PROP(Top, GetTop, SetTop),
@@ -22,12 +30,13 @@ VYX_BEGIN_PUBLISHED(TControl)
   VYX_PROP(Align, GetAlign, SetAlign).Default(alNone),
   VYX_PROP(Anchors, GetAnchors, SetAnchors).Default(TAnchors{akLeft, akTop}),
   VYX_PROP(Color, GetColor, SetColor).Type(TypeInfo_TColor()).Stored(&TControl::IsColorStored),
+  VYX_PROP(Constraints, GetConstraints, SetConstraints),
   VYX_PROP(Cursor, GetCursorProp, SetCursor).Type(TypeInfo_TCursor()).Default(crDefault),
   VYX_PROP(Enabled, GetEnabled, SetEnabled).Default(true),
   VYX_PROP(Font, GetFont, SetFont).Stored(&TControl::IsFontStored),
   VYX_PROP(Hint, GetHint, SetHint),
   VYX_PROP(HelpContext, GetHelpContext, SetHelpContext).Default(0),
-  VYX_PROP(ParentColor, GetParentColor, SetParentColor),
+  VYX_PROP(ParentColor, GetParentColor, SetParentColor).Default(false),
   VYX_PROP(ParentFont, GetParentFont, SetParentFont).Default(true),
   VYX_PROP(ParentShowHint, GetParentShowHint, SetParentShowHint).Default(true),
   VYX_PROP(PopupMenu, GetPopupMenu, SetPopupMenu),
@@ -138,6 +147,38 @@ void SetCaptureControl(TControl* Control) {
   CaptureControlRef() = Control;
 }
 
+// ---- TSizeConstraints ----
+
+void TSizeConstraints::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TSizeConstraints*>(Source);
+  if (!s) {
+    inherited::Assign(Source);
+    return;
+  }
+  FMaxHeight = s->FMaxHeight;
+  FMaxWidth = s->FMaxWidth;
+  FMinHeight = s->FMinHeight;
+  FMinWidth = s->FMinWidth;
+  SetLimit(FMinWidth, FMinWidth);
+}
+
+void TSizeConstraints::SetLimit(Integer& Field, Integer Value) {
+  Field = std::max(Value, 0);
+  // A maximum below the minimum moves with it.
+  if (FMaxWidth && FMaxWidth < FMinWidth) FMaxWidth = FMinWidth;
+  if (FMaxHeight && FMaxHeight < FMinHeight) FMaxHeight = FMinHeight;
+  if (OnChange) OnChange(this);
+  if (FControl && !FControl->ComponentState().Contains(csLoading))
+    FControl->SetBounds(FControl->Left(), FControl->Top(), FControl->Width(), FControl->Height());
+}
+
+void TSizeConstraints::Apply(Integer& Width, Integer& Height) const {
+  if (FMaxWidth > 0 && Width > FMaxWidth) Width = FMaxWidth;
+  if (FMaxHeight > 0 && Height > FMaxHeight) Height = FMaxHeight;
+  if (Width < FMinWidth) Width = FMinWidth;
+  if (Height < FMinHeight) Height = FMinHeight;
+}
+
 // ---- TControlCanvas ----
 
 TControlCanvas::~TControlCanvas() { FreeHandle(); }
@@ -191,6 +232,7 @@ TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {
   FWindowProc = TWndMethod::Bind<&TControl::WndProc>(this);
   FFont = new TFont;
   FFont->OnChange = TNotifyEvent::Bind<&TControl::FontChangedHandler>(this);
+  FConstraints = new TSizeConstraints(this);
 }
 
 TControl::~TControl() {
@@ -199,6 +241,7 @@ TControl::~TControl() {
   if (CaptureControlRef() == this) CaptureControlRef() = nullptr;
   if (FParent) FParent->RemoveControl(this);
   if (FPopupMenu) FPopupMenu->RemoveFreeNotification(this);
+  delete FConstraints;
   delete FFont;
 }
 
@@ -402,6 +445,7 @@ void TControl::FontChanged() {
 void TControl::SetBounds(Integer ALeft, Integer ATop, Integer AWidth, Integer AHeight) {
   AWidth = std::max(AWidth, 0);
   AHeight = std::max(AHeight, 0);
+  FConstraints->Apply(AWidth, AHeight);
   if (ALeft == FLeft && ATop == FTop && AWidth == FWidth && AHeight == FHeight) return;
   bool sized = AWidth != FWidth || AHeight != FHeight;
   InvalidateControl(FVisible, false);

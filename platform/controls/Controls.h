@@ -110,6 +110,30 @@ struct THintInfo {
 
 class TControl;
 
+// Smallest and largest size of a control (0: no limit); SetBounds keeps the size inside them.
+class TSizeConstraints : public TPersistent {
+  VYX_CLASS(TSizeConstraints, TPersistent)
+  VYX_PUBLISHED(TSizeConstraints)
+  explicit TSizeConstraints(TControl* AControl = nullptr) : FControl(AControl) {}
+  void Assign(TPersistent* Source) override;
+  Integer GetMaxHeight() const { return FMaxHeight; }
+  void SetMaxHeight(Integer Value) { SetLimit(FMaxHeight, Value); }
+  Integer GetMaxWidth() const { return FMaxWidth; }
+  void SetMaxWidth(Integer Value) { SetLimit(FMaxWidth, Value); }
+  Integer GetMinHeight() const { return FMinHeight; }
+  void SetMinHeight(Integer Value) { SetLimit(FMinHeight, Value); }
+  Integer GetMinWidth() const { return FMinWidth; }
+  void SetMinWidth(Integer Value) { SetLimit(FMinWidth, Value); }
+  // Width and Height cut to the limits.
+  void Apply(Integer& Width, Integer& Height) const;
+  TNotifyEvent OnChange;
+
+ private:
+  void SetLimit(Integer& Field, Integer Value);
+  TControl* FControl;
+  Integer FMaxHeight = 0, FMaxWidth = 0, FMinHeight = 0, FMinWidth = 0;
+};
+
 // A canvas that draws on a control: the control's window DC, or its parent's moved to the control's
 // position for a graphic control; a memory DC when there is no window yet (for measuring text).
 class TControlCanvas : public TCanvas {
@@ -223,6 +247,8 @@ class TControl : public TComponent {
   void SetParentShowHint(bool Value);
   TCursor GetCursor() const { return FCursor; }
   void SetCursor(TCursor Value);
+  TSizeConstraints* GetConstraints() const { return FConstraints; }
+  void SetConstraints(TSizeConstraints* Value) { FConstraints->Assign(Value); }
   TPopupMenu* GetPopupMenu() const { return FPopupMenu; }
   void SetPopupMenu(TPopupMenu* Value);
   THelpContext GetHelpContext() const { return FHelpContext; }
@@ -309,6 +335,7 @@ class TControl : public TComponent {
   TColor FColor = clWindow;
   bool FParentColor = false;
   TFont* FFont;
+  TSizeConstraints* FConstraints;
   bool FParentFont = true;
   String FText;
   String FHint;

@@ -87,6 +87,9 @@ TWinControl::~TWinControl() {
     TWinControl* top = this;
     while (top->FParent) top = top->FParent;
     top->DefocusControl(this, true);
+    // Here, while this is still a windowed control: TControl's destructor would take it for a
+    // graphic one.
+    FParent->RemoveControl(this);
   }
   if (FHandle) DestroyHandle();
   // Children go with their parent, whoever owns them (their owner is told by their destructor).

@@ -11,8 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <atomic>
+#include <bit>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -230,7 +231,8 @@ int QuietIOError(Display*) { return 0; }
 
 bool TX11Core::Open(const String& Name, String& Error) {
   XInitThreads();
-  String shown = Name.empty() ? String(getenv("DISPLAY") ? getenv("DISPLAY") : "") : Name;
+  const char* env = std::getenv("DISPLAY");
+  String shown = Name.empty() ? String(env ? env : "") : Name;
   if (shown.empty()) {
     Error = "no X display named (DISPLAY is not set)";
     return false;

@@ -7,11 +7,27 @@
 #include "Classes_Streaming.h"
 #include "ControlsInternal.h"
 
+VYX_IMPLEMENT_CLASS(TControlScrollBar)
 VYX_IMPLEMENT_CLASS(TScrollingWinControl)
 VYX_IMPLEMENT_CLASS(TCustomForm)
 VYX_IMPLEMENT_CLASS(TForm)
 VYX_IMPLEMENT_CLASS(TFrame)
 VYX_IMPLEMENT_CLASS(THintWindow)
+
+VYX_BEGIN_PUBLISHED(TControlScrollBar)
+  VYX_PROP(Increment, GetIncrement, SetIncrement).Default(8),
+  VYX_PROP(Margin, GetMargin, SetMargin).Default(0),
+  VYX_PROP(Position, GetPosition, SetPosition).Default(0),
+  VYX_PROP(Range, GetRange, SetRange).Default(0),
+  VYX_PROP(Tracking, GetTracking, SetTracking).Default(false),
+  VYX_PROP(Visible, GetVisible, SetVisible).Default(true),
+VYX_END_PUBLISHED
+
+VYX_BEGIN_PUBLISHED(TScrollingWinControl)
+  VYX_PROP(AutoScroll, GetAutoScroll, SetAutoScroll).Default(true),
+  VYX_PROP(HorzScrollBar, GetHorzScrollBar, SetHorzScrollBar),
+  VYX_PROP(VertScrollBar, GetVertScrollBar, SetVertScrollBar),
+VYX_END_PUBLISHED
 
 VYX_BEGIN_PUBLISHED(TCustomForm)
   VYX_PROP(ActiveControl, GetActiveControl, SetActiveControl),
@@ -23,9 +39,11 @@ VYX_BEGIN_PUBLISHED(TCustomForm)
   VYX_PROP(FormStyle, GetFormStyle, SetFormStyle).Default(fsNormal),
   VYX_PROP(Icon, GetIcon, SetIcon),
   VYX_PROP(KeyPreview, GetKeyPreview, SetKeyPreview).Default(false),
+  VYX_PROP(OldCreateOrder, GetOldCreateOrder, SetOldCreateOrder).Default(false),
   VYX_PROP(PixelsPerInch, GetPixelsPerInch, SetPixelsPerInch),
   VYX_PROP(Position, GetPosition, SetPosition).Default(poDefaultPosOnly),
   VYX_PROP(Scaled, GetScaled, SetScaled).Default(true),
+  VYX_PROP(TextHeight, GetTextHeight, SetTextHeight).Default(13),
   VYX_PROP(WindowState, GetWindowState, SetWindowState).Default(wsNormal),
   VYX_PROP(OnActivate, OnActivate, OnActivate),
   VYX_PROP(OnClose, OnClose, OnClose),
@@ -62,6 +80,59 @@ bool InitInheritedComponent(TComponent* Instance) {
   if (it == FormTexts().end()) return false;
   ReadComponentFromText(it->second, Instance);
   return true;
+}
+
+// ---- TControlScrollBar, TScrollingWinControl ----
+
+void TControlScrollBar::Assign(TPersistent* Source) {
+  auto* s = dynamic_cast<TControlScrollBar*>(Source);
+  if (!s) {
+    inherited::Assign(Source);
+    return;
+  }
+  FIncrement = s->FIncrement;
+  FMargin = s->FMargin;
+  FRange = s->FRange;
+  FTracking = s->FTracking;
+  FVisible = s->FVisible;
+  SetPosition(s->FPosition);
+}
+
+void TControlScrollBar::SetPosition(Integer Value) {
+  Value = std::max(0, Value);
+  if (FRange > 0) Value = std::min(Value, FRange);
+  Integer delta = FPosition - Value;
+  FPosition = Value;
+  if (delta && FControl) {
+    if (FHorizontal)
+      FControl->ScrollBy(delta, 0);
+    else
+      FControl->ScrollBy(0, delta);
+  }
+}
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {
+  FHorzScrollBar = new TControlScrollBar;
+  FHorzScrollBar->FControl = this;
+  FVertScrollBar = new TControlScrollBar;
+  FVertScrollBar->FControl = this;
+  FVertScrollBar->FHorizontal = false;
+}
+
+TScrollingWinControl::~TScrollingWinControl() {
+  Destroying();
+  delete FHorzScrollBar;
+  delete FVertScrollBar;
+}
+
+void TScrollingWinControl::ScrollBy(Integer DeltaX, Integer DeltaY) {
+  DisableAlign();
+  for (Integer i = 0; i < GetControlCount(); ++i) {
+    TControl* c = GetControl(i);
+    c->SetBounds(c->Left() + DeltaX, c->Top() + DeltaY, c->Width(), c->Height());
+  }
+  EnableAlign();
+  Invalidate();
 }
 
 // ---- TCustomForm ----

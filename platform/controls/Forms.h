@@ -40,16 +40,63 @@ VYX_EVENT_INFO(TCloseEvent, "Sender", "Action")
 using TCloseQueryEvent = TEvent<void(TObject* Sender, bool& CanClose)>;
 VYX_EVENT_INFO(TCloseQueryEvent, "Sender", "CanClose")
 
+// A scrolling control's scroll bar settings. Headless windows have no non-client area, so the bars
+// are not drawn: the values are kept, and Position moves the children as scrolling would.
+class TControlScrollBar : public TPersistent {
+  VYX_CLASS(TControlScrollBar, TPersistent)
+  VYX_PUBLISHED(TControlScrollBar)
+  TControlScrollBar() = default;
+  void Assign(TPersistent* Source) override;
+  Integer GetIncrement() const { return FIncrement; }
+  void SetIncrement(Integer Value) { FIncrement = Value; }
+  Integer GetMargin() const { return FMargin; }
+  void SetMargin(Integer Value) { FMargin = Value; }
+  Integer GetPosition() const { return FPosition; }
+  void SetPosition(Integer Value);
+  Integer GetRange() const { return FRange; }
+  void SetRange(Integer Value) { FRange = Value < 0 ? 0 : Value; }
+  bool GetTracking() const { return FTracking; }
+  void SetTracking(bool Value) { FTracking = Value; }
+  bool GetVisible() const { return FVisible; }
+  void SetVisible(bool Value) { FVisible = Value; }
+
+ private:
+  friend class TScrollingWinControl;
+  class TScrollingWinControl* FControl = nullptr;
+  bool FHorizontal = true;
+  Integer FIncrement = 8;
+  Integer FMargin = 0;
+  Integer FPosition = 0;
+  Integer FRange = 0;
+  bool FTracking = false;
+  bool FVisible = true;
+};
+
 class TScrollingWinControl : public TWinControl {
   VYX_CLASS(TScrollingWinControl, TWinControl)
-  explicit TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {}
+  VYX_PUBLISHED(TScrollingWinControl)
+  explicit TScrollingWinControl(TComponent* AOwner);
+  ~TScrollingWinControl() override;
+  bool GetAutoScroll() const { return FAutoScroll; }
+  void SetAutoScroll(bool Value) { FAutoScroll = Value; }
+  TControlScrollBar* GetHorzScrollBar() const { return FHorzScrollBar; }
+  void SetHorzScrollBar(TControlScrollBar* Value) { FHorzScrollBar->Assign(Value); }
+  TControlScrollBar* GetVertScrollBar() const { return FVertScrollBar; }
+  void SetVertScrollBar(TControlScrollBar* Value) { FVertScrollBar->Assign(Value); }
+  // Moves the children by the change of a bar's position.
+  void ScrollBy(Integer DeltaX, Integer DeltaY);
+
+ private:
+  bool FAutoScroll = true;
+  TControlScrollBar* FHorzScrollBar;
+  TControlScrollBar* FVertScrollBar;
 };
 
 class TCustomForm : public TScrollingWinControl {
   VYX_CLASS(TCustomForm, TScrollingWinControl)
   VYX_PUBLISHED(TCustomForm)
   explicit TCustomForm(TComponent* AOwner);
-  // A form without a stored text form (Delphi's CreateNew).
+  // A form without a stored text form (CreateNew).
   TCustomForm(TComponent* AOwner, Integer Dummy);
   ~TCustomForm() override;
 
@@ -91,6 +138,11 @@ class TCustomForm : public TScrollingWinControl {
   void SetIcon(TIcon* Value) { FIcon->Assign(Value); }
   bool GetVisibleProp() const { return FVisible; }
   void SetVisibleProp(bool Value);
+  bool GetOldCreateOrder() const { return FOldCreateOrder; }
+  void SetOldCreateOrder(bool Value) { FOldCreateOrder = Value; }
+  // The height of the form font's text when the form was designed (kept for scaling).
+  Integer GetTextHeight() const { return FTextHeight; }
+  void SetTextHeight(Integer Value) { FTextHeight = Value; }
   Integer GetClientWidthProp() { return GetClientWidth(); }
   Integer GetClientHeightProp() { return GetClientHeight(); }
   bool IsClientSizeStored() const { return false; }
@@ -151,6 +203,7 @@ class TCustomForm : public TScrollingWinControl {
   bool FActive = false;
   bool FOldCreateOrder = false;
   Integer FPixelsPerInch = 96;
+  Integer FTextHeight = 13;
   TFormState FFormState;
   TControlCanvas* FCanvas;
   TIcon* FIcon;

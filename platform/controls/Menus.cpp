@@ -34,7 +34,7 @@ VYX_BEGIN_PUBLISHED(TMenuItem)
 VYX_END_PUBLISHED
 
 VYX_BEGIN_PUBLISHED(TPopupMenu)
-  VYX_PROP(Alignment, GetAlignment, SetAlignment).Default(paLeft),
+  VYX_PROP(Alignment, GetAlignment, SetAlignment).Default(Int64(TPopupAlignment::paLeft)),
   VYX_PROP(AutoPopup, GetAutoPopup, SetAutoPopup).Default(true),
   VYX_PROP(OnPopup, OnPopup, OnPopup),
 VYX_END_PUBLISHED

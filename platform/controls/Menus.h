@@ -124,7 +124,8 @@ class TPopupMenu;
 using TVyxPopupHandler = std::function<TMenuItem*(TPopupMenu* Menu, Integer X, Integer Y)>;
 void VyxSetPopupHandler(TVyxPopupHandler Handler);
 
-enum TPopupAlignment { paLeft, paRight, paCenter };
+// Scoped: markup's paragraph alignment uses the same enumerator names.
+enum class TPopupAlignment { paLeft, paRight, paCenter };
 VYX_ENUM_INFO(TPopupAlignment, paLeft, paRight, paCenter)
 
 class TPopupMenu : public TMenu {
@@ -146,7 +147,7 @@ class TPopupMenu : public TMenu {
  private:
   TComponent* FPopupComponent = nullptr;
   bool FAutoPopup = true;
-  TPopupAlignment FAlignment = paLeft;
+  TPopupAlignment FAlignment = TPopupAlignment::paLeft;
   TPoint FPopupPoint{0, 0};
 };
 

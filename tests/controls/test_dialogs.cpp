@@ -96,7 +96,7 @@ TEST_F(DialogsTest, ShowMessageAndApplicationExceptionsAreRecorded) {
 TEST_F(DialogsTest, OpenDialogTakesTheAnswerAndChecksItLikeTheRealDialog) {
   char dir[] = "/tmp/vyxdlgXXXXXX";
   ASSERT_TRUE(mkdtemp(dir));
-  std::string existing = std::string(dir) + "/notes.txt";
+  std::string existing = std::string(dir) + "/letter.txt";
   FILE* f = fopen(existing.c_str(), "w");
   ASSERT_TRUE(f);
   fclose(f);
@@ -104,7 +104,7 @@ TEST_F(DialogsTest, OpenDialogTakesTheAnswerAndChecksItLikeTheRealDialog) {
   TOpenDialog dlg(nullptr);
   dlg.SetDefaultExt("txt");
   dlg.SetOptions(TOpenOptions{ofFileMustExist});
-  VyxDialogs().Push({mrOk, String(dir) + "/notes"});
+  VyxDialogs().Push({mrOk, String(dir) + "/letter"});
   EXPECT_TRUE(dlg.Execute());
   EXPECT_EQ(dlg.GetFileName(), existing) << "the default extension is added";
   EXPECT_EQ(VyxDialogs().Calls().back().Dialog, &dlg);

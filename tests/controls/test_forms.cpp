@@ -304,3 +304,83 @@ TEST_F(FormsTest, AnExceptionInAHandlerGoesToTheApplication) {
   EXPECT_EQ(message, "'q' is not a valid integer value");
   EXPECT_EQ(VyxDialogs().Calls().size(), 1u);
 }
+
+TEST_F(FormsTest, AFormWrittenToTextReadsBackTheSame) {
+  std::unique_ptr<TBuiltForm> form(new TBuiltForm(nullptr));
+  ReadComponentFromText(kFormText, form.get());
+  auto* edit = new TEdit(form.get());
+  edit->SetName("Edit1");
+  edit->SetParent(dynamic_cast<TWinControl*>(form->FindComponent("Panel1")));
+  edit->SetBounds(2, 20, 90, 21);
+  edit->SetText("typed");
+  edit->SetPasswordChar('*');
+  String text = WriteComponentToText(form.get());
+
+  std::unique_ptr<TBuiltForm> copy(new TBuiltForm(nullptr));
+  ReadComponentFromText(text, copy.get());
+  auto* e = dynamic_cast<TEdit*>(copy->FindComponent("Edit1"));
+  ASSERT_TRUE(e) << text;
+  EXPECT_EQ(e->Parent(), copy->FindComponent("Panel1"));
+  EXPECT_EQ(e->GetBoundsRect(), Bounds(2, 20, 90, 21));
+  EXPECT_EQ(e->GetText(), "typed");
+  EXPECT_EQ(e->GetPasswordChar(), '*');
+  EXPECT_EQ(copy->GetCaption(), "Built");
+  EXPECT_EQ(WriteComponentToText(copy.get()), text);
+}
+
+TEST_F(FormsTest, TheUsualFormPropertiesRead) {
+  const char* text = R"(object F: TForm
+  Left = 192
+  Top = 107
+  BorderStyle = bsDialog
+  BorderIcons = [biSystemMenu]
+  Caption = 'Options'
+  ClientHeight = 150
+  ClientWidth = 250
+  Color = clBtnFace
+  Font.Color = clWindowText
+  Font.Height = -11
+  Font.Name = 'MS Sans Serif'
+  Font.Style = []
+  OldCreateOrder = False
+  Position = poScreenCenter
+  AutoScroll = False
+  HorzScrollBar.Range = 400
+  PixelsPerInch = 96
+  TextHeight = 13
+  object GroupBox1: TGroupBox
+    Left = 8
+    Top = 8
+    Width = 234
+    Height = 100
+    Caption = ' Look '
+    TabOrder = 0
+    object RadioButton1: TRadioButton
+      Left = 12
+      Top = 20
+      Width = 113
+      Height = 17
+      Caption = 'Classic'
+      Checked = True
+      TabOrder = 0
+      TabStop = True
+    end
+  end
+end
+)";
+  TForm form(nullptr);
+  ReadComponentFromText(text, &form);
+  EXPECT_EQ(form.GetBorderStyle(), bsDialog);
+  EXPECT_EQ(form.GetBorderIcons(), TBorderIcons{biSystemMenu});
+  EXPECT_EQ(form.GetClientWidth(), 250);
+  EXPECT_EQ(form.GetClientHeight(), 150);
+  EXPECT_EQ(form.GetPosition(), poScreenCenter);
+  EXPECT_FALSE(form.GetAutoScroll());
+  EXPECT_EQ(form.GetHorzScrollBar()->GetRange(), 400);
+  auto* radio = dynamic_cast<TRadioButton*>(form.FindComponent("RadioButton1"));
+  ASSERT_TRUE(radio);
+  EXPECT_TRUE(radio->GetChecked());
+  EXPECT_EQ(radio->Parent(), form.FindComponent("GroupBox1"));
+  form.Show();
+  EXPECT_EQ(form.Left(), (1024 - 250) / 2);
+}

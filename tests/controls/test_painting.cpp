@@ -244,3 +244,33 @@ TEST(Coordinates, MapWindowPointsBetweenNestedWindows) {
   EXPECT_EQ(p, (TPoint{6, 8}));
   EXPECT_EQ(inner->ClientToParent({1, 2}, &form), (TPoint{16, 28}));
 }
+
+TEST(ControlTree, FreeingAChildTakesItOutOfItsParent) {
+  TForm form(nullptr);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(&form);
+  auto* label = new TLabel(&form);
+  label->SetParent(&form);
+  HWND h = edit->Handle();
+  ASSERT_EQ(form.ControlCount(), 2);
+  delete edit;
+  EXPECT_FALSE(IsWindow(h));
+  ASSERT_EQ(form.ControlCount(), 1);
+  EXPECT_EQ(form.Controls(0), label);
+  delete label;
+  EXPECT_EQ(form.ControlCount(), 0);
+  EXPECT_EQ(form.ComponentCount(), 0);
+}
+
+TEST(ControlTree, AControlCannotBecomeItsOwnAncestor) {
+  TForm form(nullptr);
+  auto* outer = new TPanel(&form);
+  outer->SetParent(&form);
+  auto* inner = new TPanel(&form);
+  inner->SetParent(outer);
+  EXPECT_THROW(outer->SetParent(inner), EInvalidOperation);
+  EXPECT_EQ(outer->Parent(), &form);
+  inner->SetParent(&form);
+  EXPECT_EQ(outer->ControlCount(), 0);
+  EXPECT_EQ(form.ControlCount(), 2);
+}

@@ -413,3 +413,20 @@ TEST_F(StdCtrlsTest, LabelSizesItselfToItsCaption) {
   label->SetCaption("x");
   EXPECT_GT(label->GetWidth(), w1);
 }
+
+TEST_F(StdCtrlsTest, ConstraintsLimitTheSizeAlignmentGives) {
+  auto* side = Child<TPanel>(Form.get(), Bounds(0, 0, 50, 50));
+  side->GetConstraints()->SetMaxWidth(80);
+  side->GetConstraints()->SetMinHeight(30);
+  side->SetWidth(200);
+  EXPECT_EQ(side->GetWidth(), 80);
+  side->SetHeight(10);
+  EXPECT_EQ(side->GetHeight(), 30);
+  auto* top = Child<TPanel>(Form.get(), Bounds(0, 0, 50, 50));
+  top->GetConstraints()->SetMaxWidth(120);
+  top->SetAlign(alTop);
+  EXPECT_EQ(top->GetWidth(), 120) << "the limit wins over the parent's width";
+  side->GetConstraints()->SetMinWidth(100);
+  EXPECT_EQ(side->GetWidth(), 100) << "a new minimum applies at once and lifts the maximum";
+  EXPECT_EQ(side->GetConstraints()->GetMaxWidth(), 100);
+}

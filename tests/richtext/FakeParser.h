@@ -13,7 +13,7 @@
 #include <functional>
 #include <vector>
 
-#include "VyxMarkup.h"
+#include "VyxParser.h"
 
 struct TFakeLog {
   Integer Parses = 0;
