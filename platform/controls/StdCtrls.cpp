@@ -1,4 +1,5 @@
 // Labels, buttons, check boxes, radio buttons, group boxes and the classic drawing helpers.
+#include "ControlsInternal.h"
 #include "StdCtrls.h"
 
 #include "Forms.h"
@@ -86,29 +87,10 @@ void VyxDrawButtonFace(TCanvas* Canvas, const TRect& R, bool Pressed, bool IsDef
 
 namespace {
 
-// Runs Paint with Canvas drawing on DC.
-template <class F>
-void PaintOn(TCanvas* Canvas, HDC DC, F&& Paint) {
-  auto* cc = static_cast<TControlCanvas*>(Canvas);
-  cc->Lock();
-  cc->FreeHandle();
-  cc->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    cc->SetHandle(nullptr);
-    cc->Unlock();
-    throw;
-  }
-  cc->SetHandle(nullptr);
-  cc->Unlock();
-}
+using vyx_controls::NewControlCanvas;
+using vyx_controls::PaintOnCanvas;
 
-TControlCanvas* NewCanvas(TControl* Control) {
-  auto* c = new TControlCanvas;
-  c->SetControl(Control);
-  return c;
-}
+
 
 // Text the way a disabled control shows it: etched in highlight and shadow.
 void DrawCaption(TCanvas* Canvas, const String& Text, TRect R, UINT Flags, bool Enabled, TColor Color) {
@@ -264,7 +246,7 @@ TButtonControl::TButtonControl(TComponent* AOwner) : TWinControl(AOwner) {
 
 TButton::TButton(TComponent* AOwner) : TButtonControl(AOwner) {
   FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csCaptureMouse, csClickEvents};
-  FButtonCanvas = NewCanvas(this);
+  FButtonCanvas = NewControlCanvas(this);
   DoSetBounds(0, 0, 75, 25);
 }
 
@@ -311,7 +293,7 @@ void TButton::DrawButtonFace(TCanvas* Canvas, TRect R) {
 }
 
 void TButton::PaintWindow(HDC DC) {
-  PaintOn(FButtonCanvas, DC, [&] { DrawButtonFace(FButtonCanvas, GetClientRect()); });
+  PaintOnCanvas(FButtonCanvas, DC, [&] { DrawButtonFace(FButtonCanvas, GetClientRect()); });
 }
 
 void TButton::Dispatch(TMessage& Message) {
@@ -386,7 +368,7 @@ void TButton::Dispatch(TMessage& Message) {
 
 TCustomCheckBox::TCustomCheckBox(TComponent* AOwner) : TButtonControl(AOwner) {
   FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csCaptureMouse, csClickEvents};
-  FCanvas = NewCanvas(this);
+  FCanvas = NewControlCanvas(this);
   DoSetBounds(0, 0, 97, 17);
 }
 
@@ -434,7 +416,7 @@ void TCustomCheckBox::DrawMark(TCanvas* Canvas, const TRect& Box) {
 }
 
 void TCustomCheckBox::PaintWindow(HDC DC) {
-  PaintOn(FCanvas, DC, [&] {
+  PaintOnCanvas(FCanvas, DC, [&] {
     TCanvas* c = FCanvas;
     TRect r = GetClientRect();
     c->GetBrush()->SetStyle(bsSolid);

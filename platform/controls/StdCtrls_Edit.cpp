@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "Clipbrd.h"
+#include "ControlsInternal.h"
 #include "StdCtrls.h"
 
 VYX_IMPLEMENT_CLASS(TCustomEdit)
@@ -31,22 +32,9 @@ VYX_END_PUBLISHED
 
 namespace {
 
-template <class F>
-void PaintOnCanvas(TCanvas* Canvas, HDC DC, F&& Paint) {
-  auto* cc = static_cast<TControlCanvas*>(Canvas);
-  cc->Lock();
-  cc->FreeHandle();
-  cc->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    cc->SetHandle(nullptr);
-    cc->Unlock();
-    throw;
-  }
-  cc->SetHandle(nullptr);
-  cc->Unlock();
-}
+using vyx_controls::NewControlCanvas;
+using vyx_controls::PaintOnCanvas;
+
 
 // The classic sunken client edge and the background inside it; returns the inside.
 TRect DrawEditFrame(TCanvas* C, const TRect& Client, bool Border, TColor Color) {

@@ -1,6 +1,7 @@
 // TCustomListBox, TCustomComboBox and TScrollBar.
 #include <algorithm>
 
+#include "ControlsInternal.h"
 #include "StdCtrls.h"
 
 VYX_IMPLEMENT_CLASS(TCustomListBox)
@@ -45,28 +46,10 @@ VYX_END_PUBLISHED
 
 namespace {
 
-template <class F>
-void PaintWithCanvas(TCanvas* Canvas, HDC DC, F&& Paint) {
-  auto* cc = static_cast<TControlCanvas*>(Canvas);
-  cc->Lock();
-  cc->FreeHandle();
-  cc->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    cc->SetHandle(nullptr);
-    cc->Unlock();
-    throw;
-  }
-  cc->SetHandle(nullptr);
-  cc->Unlock();
-}
+using vyx_controls::NewControlCanvas;
+using vyx_controls::PaintOnCanvas;
 
-TCanvas* CanvasFor(TControl* C) {
-  auto* c = new TControlCanvas;
-  c->SetControl(C);
-  return c;
-}
+
 
 TRect SunkenFrame(TCanvas* C, const TRect& R, TColor Fill) {
   TRect r = R;
@@ -106,7 +89,7 @@ TCustomListBox::TCustomListBox(TComponent* AOwner) : TWinControl(AOwner) {
   FTabStop = true;
   FColor = clWindow;
   FBrush->SetColor(FColor);
-  FCanvas = CanvasFor(this);
+  FCanvas = NewControlCanvas(this);
   auto* items = new TStringList;
   items->OnChange = TNotifyEvent::Bind<&TCustomListBox::ItemsChanged>(this);
   FItems = items;
@@ -237,7 +220,7 @@ void TCustomListBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) 
 }
 
 void TCustomListBox::PaintWindow(HDC DC) {
-  PaintWithCanvas(FCanvas, DC, [&] {
+  PaintOnCanvas(FCanvas, DC, [&] {
     TRect inner = SunkenFrame(FCanvas, GetClientRect(), FEnabled ? FColor : clBtnFace);
     HDC dc = FCanvas->GetHandle();
     int saved = SaveDC(dc);
@@ -335,7 +318,7 @@ TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
   FTabStop = true;
   FColor = clWindow;
   FBrush->SetColor(FColor);
-  FCanvas = CanvasFor(this);
+  FCanvas = NewControlCanvas(this);
   auto* items = new TStringList;
   items->OnChange = TNotifyEvent::Bind<&TCustomComboBox::ItemsChanged>(this);
   FItems = items;
@@ -429,7 +412,7 @@ void TCustomComboBox::PickItem(Integer Index) {
 bool TCustomComboBox::WantsKey(Word Key) { return Key == VK_UP || Key == VK_DOWN || Key == VK_LEFT || Key == VK_RIGHT; }
 
 void TCustomComboBox::PaintWindow(HDC DC) {
-  PaintWithCanvas(FCanvas, DC, [&] {
+  PaintOnCanvas(FCanvas, DC, [&] {
     TRect inner = SunkenFrame(FCanvas, GetClientRect(), FEnabled ? FColor : clBtnFace);
     Integer bw = GetSystemMetrics(SM_CXVSCROLL);
     TRect button(inner.Right - bw, inner.Top, inner.Right, inner.Bottom);
@@ -541,7 +524,7 @@ TScrollBar::TScrollBar(TComponent* AOwner) : TWinControl(AOwner) {
   FTabStop = true;
   FColor = clBtnFace;
   FBrush->SetColor(FColor);
-  FCanvas = CanvasFor(this);
+  FCanvas = NewControlCanvas(this);
   DoSetBounds(0, 0, 121, GetSystemMetrics(SM_CYHSCROLL));
 }
 
@@ -617,7 +600,7 @@ TRect TScrollBar::ThumbRect() {
 }
 
 void TScrollBar::PaintWindow(HDC DC) {
-  PaintWithCanvas(FCanvas, DC, [&] {
+  PaintOnCanvas(FCanvas, DC, [&] {
     bool h = FKind == sbHorizontal;
     TRect r = GetClientRect();
     Integer len = h ? FWidth : FHeight, thick = h ? FHeight : FWidth;
