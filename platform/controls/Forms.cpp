@@ -557,18 +557,7 @@ void TCustomForm::Paint() {
 }
 
 void TCustomForm::PaintWindow(HDC DC) {
-  FCanvas->Lock();
-  FCanvas->FreeHandle();
-  FCanvas->SetHandle(DC);
-  try {
-    Paint();
-  } catch (...) {
-    FCanvas->SetHandle(nullptr);
-    FCanvas->Unlock();
-    throw;
-  }
-  FCanvas->SetHandle(nullptr);
-  FCanvas->Unlock();
+  vyx_controls::PaintOnCanvas(FCanvas, DC, [&] { Paint(); });
 }
 
 void TCustomForm::GetChildren(const TGetChildProc& Proc, TComponent* Root) {
