@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "Forms.h"
 #include "VyxStorBase.h"
 
 VYX_IMPLEMENT_CLASS(TVyxStorPropertyStorageItem)
@@ -211,23 +212,34 @@ void TVyxStorCustomPropertiesStorage::SetStorageVault(TVyxAbstractStorageVault* 
   if (Value) Value->FreeNotification(this);
 }
 
-TComponent* TVyxStorCustomPropertiesStorage::ResolveComponentName(const String& Name) {
-  TComponent* root = GetOwnerForm();
-  if (!root) return nullptr;
+namespace {
+// The name rule from Root: the root itself, a direct component, then the open forms in screen
+// order ("Form.Rest" resolves Rest from that form; a plain name is looked for on the forms'
+// frames). Each step drops one dotted part, so a hostile name cannot recurse without end.
+TComponent* ResolveFrom(TComponent* Root, const String& Name) {
   size_t dot = Name.find('.');
   String first = Name.substr(0, dot);
-  if (SameText(first, root->Name())) return root;
-  if (TComponent* c = root->FindComponent(first)) return c;
-  if (dot != String::npos) {
-    if (TComponent* form = FindGlobalComponent(first)) {
-      String rest = Name.substr(dot + 1);
-      size_t d2 = rest.find('.');
-      String part = rest.substr(0, d2);
-      if (SameText(part, form->Name())) return form;
-      return form->FindComponent(part);
+  if (SameText(first, Root->Name())) return Root;
+  if (TComponent* c = Root->FindComponent(first)) return c;
+  TScreen* screen = Screen();
+  for (Integer i = 0; i < screen->GetFormCount(); ++i) {
+    TCustomForm* form = screen->GetForm(i);
+    if (dot != String::npos) {
+      if (SameText(form->Name(), first)) return ResolveFrom(form, Name.substr(dot + 1));
+      continue;
+    }
+    for (Integer j = 0; j < form->ComponentCount(); ++j) {
+      if (auto* frame = dynamic_cast<TFrame*>(form->GetComponent(j)))
+        if (TComponent* c = frame->FindComponent(first)) return c;
     }
   }
   return nullptr;
+}
+}  // namespace
+
+TComponent* TVyxStorCustomPropertiesStorage::ResolveComponentName(const String& Name) {
+  TComponent* root = GetOwnerForm();
+  return root ? ResolveFrom(root, Name) : nullptr;
 }
 
 void TVyxStorCustomPropertiesStorage::WritePlainItem(TWriterImpl& W, const String& ComponentName,

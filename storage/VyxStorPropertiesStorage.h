@@ -82,7 +82,8 @@ class TVyxStorCustomPropertiesStorage : public TVyxStorFormHook {
   virtual void DoOnSaveData(TObject* Sender, TMemoryStream*& Stream);
 
   // The component a stored name stands for, from the owner form: the form, one of its
-  // components, or (with a "Form.Component" name) a component of another form; nullptr if none.
+  // components, a component of another open form ("Form.Component"), or a component of a frame
+  // on an open form (a plain name); nullptr if none.
   TComponent* ResolveComponentName(const String& Name);
 
   TVyxStorPropertyStorageItems* GetProperties() const { return FProperties; }

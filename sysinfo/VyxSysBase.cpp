@@ -1,5 +1,6 @@
 #include "VyxSysBase.h"
 
+#include "Forms.h"
 #include "ShlObj.h"
 
 VYX_IMPLEMENT_CLASS(TVyxSysComponent)
@@ -108,4 +109,33 @@ TRect VyxSysCenterFormBounds(const TRect& Monitor, const TRect& Form) {
   Integer left = Monitor.Left + (Monitor.Right - Monitor.Left - w) / 2;
   Integer top = Monitor.Top + (Monitor.Bottom - Monitor.Top - h) / 2;
   return TRect(left, top, left + w, top + h);
+}
+
+namespace {
+// The monitor that holds most of the form, the nearest one when it is off every monitor; the
+// bounds serve, so that no window has to be made for the question.
+TMonitor* MonitorOfForm(TCustomForm* Form) { return Screen()->MonitorFromRect(Form->GetBoundsRect(), mdNearest); }
+}  // namespace
+
+TMonitor* VyxSysReferenceMonitor() {
+  TScreen* screen = Screen();
+  if (TCustomForm* f = screen->GetActiveForm()) return MonitorOfForm(f);
+  if (TCustomForm* f = Application()->GetMainForm()) return MonitorOfForm(f);
+  return screen->GetMonitorCount() > 0 ? screen->GetMonitor(0) : nullptr;
+}
+
+void VyxSysCenterChild(TCustomForm* Parent, TCustomForm* Child) {
+  if (!Parent || !Child) return;
+  TMonitor* m = VyxSysReferenceMonitor();
+  if (!m) return;
+  TRect r = VyxSysCenterChildBounds(m->GetBoundsRect(), Parent->GetBoundsRect(), Child->GetBoundsRect());
+  Child->SetBounds(r.Left, r.Top, Child->GetWidth(), Child->GetHeight());
+}
+
+void VyxSysCenterForm(TCustomForm* Form) {
+  if (!Form) return;
+  TMonitor* m = VyxSysReferenceMonitor();
+  if (!m) return;
+  TRect r = VyxSysCenterFormBounds(m->GetBoundsRect(), Form->GetBoundsRect());
+  Form->SetBounds(r.Left, r.Top, Form->GetWidth(), Form->GetHeight());
 }

@@ -132,9 +132,21 @@ void VyxSysPackageReinitialize();
 TDateTime VyxSysUnixTimeToDateTime(Cardinal Seconds);
 
 // ---- Form centring -------------------------------------------------------------------------------
-// The reference monitor is given as its rectangle, with its own origin, so that a dialog lands on
-// that monitor (the form layer passes the monitor of the active form, else of the main form, else
-// the first one). Results are the new bounds; sizes never change.
+// The reference monitor is that of the screen's active form, else of the application's main form,
+// else the first monitor. Its own origin is used, so that a dialog lands on that monitor and not
+// at the same offset on the first one.
+
+class TCustomForm;
+class TMonitor;
+
+// The reference monitor; nullptr only when the screen has no monitor at all.
+TMonitor* VyxSysReferenceMonitor();
+// Child centred over Parent and kept on the reference monitor; nothing when either is nil.
+void VyxSysCenterChild(TCustomForm* Parent, TCustomForm* Child);
+// Form centred on the reference monitor, without clamping; nothing when nil.
+void VyxSysCenterForm(TCustomForm* Form);
+
+// The same placements on rectangles; results are the new bounds, sizes never change.
 
 // Child centred over Parent (halves rounded towards zero), then kept inside the monitor: a right
 // edge past it moves left, a left edge before it moves to it; the same with heights.

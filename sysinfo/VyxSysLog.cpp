@@ -1,5 +1,7 @@
 #include "VyxSysLog.h"
 
+#include "StdCtrls.h"
+
 VYX_IMPLEMENT_CLASS(TVyxSysLog)
 
 VYX_BEGIN_PUBLISHED(TVyxSysLog)
@@ -24,6 +26,9 @@ void TVyxSysLog::Log(const String& PropertyDescription, const String& OldValue, 
 void TVyxSysLog::LogString(const String& S) { AddLogString(S); }
 
 void TVyxSysLog::AddLogString(const String& S) {
+  // A failing control is a real fault and passes on; only the plain list may refuse a line.
+  if (FLogMemo) FLogMemo->GetLines()->Add(S);
+  if (FLogListBox) FLogListBox->GetItems()->Add(S);
   if (FLogStrings) {
     try {
       FLogStrings->Add(S);
@@ -31,4 +36,28 @@ void TVyxSysLog::AddLogString(const String& S) {
       // a list that refuses the line (sorted, no duplicates) loses only this line
     }
   }
+}
+
+void TVyxSysLog::Relink(TComponent* Old, TComponent* New) {
+  if (Old) Old->RemoveFreeNotification(this);
+  if (New) New->FreeNotification(this);
+}
+
+void TVyxSysLog::SetLogMemo(TMemo* Value) {
+  if (Value == FLogMemo) return;
+  Relink(FLogMemo, Value);
+  FLogMemo = Value;
+}
+
+void TVyxSysLog::SetLogListBox(TCustomListBox* Value) {
+  if (Value == FLogListBox) return;
+  Relink(FLogListBox, Value);
+  FLogListBox = Value;
+}
+
+void TVyxSysLog::Notification(TComponent* AComponent, TOperation Operation) {
+  TVyxSysComponent::Notification(AComponent, Operation);
+  if (Operation != opRemove) return;
+  if (AComponent == FLogMemo) FLogMemo = nullptr;
+  if (AComponent == FLogListBox) FLogListBox = nullptr;
 }

@@ -1,13 +1,14 @@
 // VyxSysLog: the change-log component. Each applied change becomes one line,
-// key ":" old " - " new " " date-time, raised as OnLog first and then appended to the sinks.
-//
-// The memo and list-box sinks come with the standard controls; until then the string-list sink
-// and OnLog carry the lines.
+// key ":" old " - " new " " date-time, raised as OnLog first and then appended to the sinks: a
+// memo, a list box and a string list, in that order, each when set.
 #pragma once
 
 #include "VyxSysBase.h"
 #include "VyxSysLogStrings.h"
 #include "VyxSysObject.h"
+
+class TMemo;
+class TCustomListBox;
 
 using TVyxSysLogChangeEvent = TVyxSysChangeLogHook;
 
@@ -27,12 +28,24 @@ class TVyxSysLog : public TVyxSysComponent {
   static String FormatLine(const String& PropertyDescription, const String& OldValue, const String& NewValue,
                            TDateTime DateTime);
 
+  // The control sinks are not owned; a memo or list box that is freed is let go, wherever it lives.
+  void SetLogMemo(TMemo* Value);
+  TMemo* GetLogMemo() const { return FLogMemo; }
+  void SetLogListBox(TCustomListBox* Value);
+  TCustomListBox* GetLogListBox() const { return FLogListBox; }
   // Not owned; the list must outlive the log or be unset first.
   void SetLogStrings(TStrings* Value) { FLogStrings = Value; }
   TStrings* GetLogStrings() const { return FLogStrings; }
 
+  void Notification(TComponent* AComponent, TOperation Operation) override;
+
   TVyxSysLogChangeEvent OnLog;
 
  private:
+  // Moves the free notification from the old sink to the new one.
+  void Relink(TComponent* Old, TComponent* New);
+
+  TMemo* FLogMemo = nullptr;
+  TCustomListBox* FLogListBox = nullptr;
   TStrings* FLogStrings = nullptr;
 };
