@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <vector>
 
 #include "VyxDownloads.h"
 #include "VyxHTTPSupp.h"
@@ -45,8 +46,12 @@ TDateTime FileTimeToDateTime(const FILETIME& F) {
 String QueryText(HINTERNET Request, DWORD Level) {
   char Buffer[1024];
   DWORD Len = sizeof Buffer;
-  if (!HttpQueryInfo(Request, Level, Buffer, &Len, nullptr)) return String();
-  return String(Buffer, Len);
+  if (HttpQueryInfo(Request, Level, Buffer, &Len, nullptr)) return String(Buffer, Len);
+  // A longer value (a redirect target with tokens) is read whole rather than lost.
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || Len <= sizeof Buffer) return String();
+  std::vector<char> Big(Len);
+  if (!HttpQueryInfo(Request, Level, Big.data(), &Len, nullptr)) return String();
+  return String(Big.data(), Len);
 }
 
 struct THandles {

@@ -1,5 +1,6 @@
 #include "VyxHTTPSupp.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "VyxStringsSupport.h"
@@ -241,7 +242,9 @@ TDateTime ParseDate(const String& Text) {
     Sec = Number();
   }
   if (Month < 1 || Month > 12 || Day < 1 || Day > 31) return 0;
-  return EncodeDate(Word(Year), Word(Month), Word(Day)) + EncodeTime(Word(Hour), Word(Min), Word(Sec), 0);
+  // Clamped, not truncated: a field beyond 16 bits must fail to encode rather than wrap into range.
+  auto W = [](Integer V) { return Word(std::min<Integer>(V, 0xFFFF)); };
+  return EncodeDate(W(Year), W(Month), W(Day)) + EncodeTime(W(Hour), W(Min), W(Sec), 0);
 }
 
 TDateTime ParseDateEx(const String& Text, const String& Format) {

@@ -123,6 +123,21 @@ class DownloadItemTransfer : public testing::Test {
   TTestHttpServer Server;
 };
 
+TEST_F(DownloadItemTransfer, LongLocationKeptWhole) {
+  // Redirect targets with long tokens are common; the header must not be dropped for its length.
+  for (size_t Len : {size_t(10), size_t(1023), size_t(1024), size_t(5000)}) {
+    SCOPED_TRACE(Len);
+    std::string Target = "http://127.0.0.1/next?t=" + std::string(Len, 'q');
+    Server.On("/long", Resp(302, "Found", "", {{"Location", Target}}));
+    TVyxDownloadItem Item(nullptr);
+    Item.URL = Server.Url("/long");
+    Item.NoRedirect = true;
+    Item.Process();
+    EXPECT_EQ(Item.State.load(), DS_PROCESSED);
+    EXPECT_EQ(Item.Location, Target);
+  }
+}
+
 TEST_F(DownloadItemTransfer, HeadersDateSizeAndLocation) {
   Server.On("/p", Resp(200, "OK", "abcdef", {{"Content-Type", " text/plain "},
                                              {"Last-Modified", "Sun, 06 Nov 1994 08:49:37 GMT"},

@@ -113,6 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HTTPSupp, ParseDateRaisesWhereANumberIsMissing) {
   EXPECT_THROW(ParseDate("Sun, 06 Nov xx 08:49:37"), EConvertError);
   EXPECT_THROW(ParseDate("Sun, 30 Feb 1994 08:49:37 GMT"), EConvertError);
+  // Out-of-range fields must not wrap into a valid date or time.
+  for (const char* Text : {"Sun, 06 Nov 67530 08:49:37 GMT", "Sun, 06 Nov 1994 65544:49:37 GMT",
+                           "Sun, 06 Nov 1994 08:65585:37 GMT", "Sun, 06 Nov 1994 08:49:65573 GMT"}) {
+    SCOPED_TRACE(Text);
+    EXPECT_THROW(ParseDate(Text), EConvertError);
+  }
 }
 
 }  // namespace

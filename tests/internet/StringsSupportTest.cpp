@@ -117,6 +117,12 @@ INSTANTIATE_TEST_SUITE_P(
         TFileNameCase{"AtAndAmpersand", "http://host/a@b&c=d.txt", "host/a_b_c_d.txt"},
         TFileNameCase{"FragmentDropped", "http://host/p.htm#top", "host/p.htm"},
         TFileNameCase{"HostDotDot", "http://../x.txt", ""},
+        TFileNameCase{"EncodedHostDotDot", "http://%2e%2e/x.txt", ""},
+        TFileNameCase{"FileSchemeHasNoHost", "file:///etc/passwd", ""},
+        TFileNameCase{"EncodedLastDotDotNamesFolder", "http://host/a/%2e%2e", "host/a/index.html"},
+        TFileNameCase{"DotDotInQuery", "http://host/?../../x", "host/_../x/index.html"},
+        TFileNameCase{"CredentialsLeftOut", "http://u:p@host/x.txt", "host/x.txt"},
+        TFileNameCase{"EncodedNul", "http://host/a%00b.txt", "host/a_b.txt"},
         TFileNameCase{"NotAnUrl", "no url", ""}),
     [](const auto& I) { return String(I.param.Id); });
 
