@@ -399,6 +399,12 @@ void TStringList::Exchange(Integer Index1, Integer Index2) {
   Changed();
 }
 
+void TStringList::Move(Integer CurIndex, Integer NewIndex) {
+  // Refused up front: the re-insert would fail after the delete and lose the line.
+  if (FSorted && CurIndex != NewIndex) Error(SSortedListError, 0);
+  TStrings::Move(CurIndex, NewIndex);
+}
+
 void TStringList::ExchangeItems(Integer Index1, Integer Index2) {
   std::swap(FList[size_t(Index1)], FList[size_t(Index2)]);
 }

@@ -161,6 +161,7 @@ class TStringList : public TStrings {
   void Clear() override;
   void Delete(Integer Index) override;
   void Exchange(Integer Index1, Integer Index2) override;
+  void Move(Integer CurIndex, Integer NewIndex) override;
   // Binary search of a sorted list: true when S is there, Index the first equal line or where S
   // would be inserted. Meaningless on a list that is not sorted.
   virtual Boolean Find(const String& S, Integer& Index) const;

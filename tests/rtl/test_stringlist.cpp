@@ -242,6 +242,8 @@ TEST(StringList, SortedListRefusesPositionalChanges) {
   EXPECT_EQ(ErrorOf([&] { s.Insert(0, "z"); }), msg);
   EXPECT_EQ(ErrorOf([&] { s.InsertObject(0, "z", nullptr); }), msg);
   EXPECT_EQ(ErrorOf([&] { s.Put(0, "z"); }), msg);
+  // Refused before the line leaves its place, so nothing is lost.
+  EXPECT_EQ(ErrorOf([&] { s.Move(0, 1); }), msg);
   EXPECT_EQ(LinesOf(s), (Lines{"a", "b"}));
 }
 
