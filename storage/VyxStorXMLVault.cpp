@@ -123,23 +123,20 @@ void RemoveChildren(TVyxStorXMLTag* Parent, const String& Name) {
 // The text of a value kept in pieces among the siblings named like Tag.
 String JoinedPieces(TVyxStorXMLTag* Parent, TVyxStorXMLTag* Tag) {
   TVyxStorXMLTags* subs = Parent->GetSubTags();
-  Integer highest = -1;
   TVyxStorXMLTag* last = nullptr;
+  // Pieces by number, in one pass: the numbers come from the file, so a huge one must cost no
+  // more than the tags present.
+  std::map<Integer, String> parts;
   for (Integer i = 0; i < subs->Count(); ++i) {
     TVyxStorXMLTag* s = subs->GetItems(i);
     if (s->GetName() != Tag->GetName()) continue;
     last = s;
     Integer item;
-    if (ItemOf(s, item) && item > highest) highest = item;
+    if (ItemOf(s, item) && item >= 0) parts[item] += s->GetText();
   }
-  if (highest < 0) return last ? last->GetText() : String();
+  if (parts.empty()) return last ? last->GetText() : String();
   String r;
-  for (Integer k = 0; k <= highest; ++k)
-    for (Integer i = 0; i < subs->Count(); ++i) {
-      TVyxStorXMLTag* s = subs->GetItems(i);
-      Integer item;
-      if (s->GetName() == Tag->GetName() && ItemOf(s, item) && item == k) r += s->GetText();
-    }
+  for (auto& [item, text] : parts) r += text;
   return r;
 }
 

@@ -330,3 +330,50 @@ TEST(XMLVault, ComponentValueKindsRoundTrip) {
   other->SetName("NotStored");
   EXPECT_EQ(v->ReadComponent("", other), nullptr);
 }
+
+// Piece numbers come from the file: pieces are joined in their order, and a huge or negative
+// number neither overflows nor costs more than the tags present.
+TEST(XMLVault, StoredPieceNumbersAreOutsideInput) {
+  struct Case {
+    const char* Id;
+    const char* Items[3];  // the Item attribute of the three pieces, in file order
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"InOrder", {"0", "1", "2"}, "abc"},
+      {"OutOfOrder", {"2", "0", "1"}, "bca"},
+      {"HighestInteger", {"0", "1", "2147483647"}, "abc"},
+      {"GapsAreSkipped", {"5", "0", "1000000000"}, "bac"},
+      {"NegativeIsDropped", {"0", "-1", "1"}, "ac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TStorTempDir tmp;
+    String file = tmp.File("pieces.xml");
+    {
+      TComponent owner(nullptr);
+      auto* k = new TStorTestKinds(&owner);
+      k->SetName("Kinds1");
+      k->FLong = String(449, 'a') + String(450, 'b') + "c";
+      auto v = NewVault(file);
+      v->WriteComponent(k, "");
+    }
+    String xml = ReadWholeFile(file);
+    const String pieces[3] = {String(449, 'a'), String(450, 'b'), "c"};
+    for (int p = 0; p < 3; ++p) {
+      String from = "Item=\"" + IntToStr(p) + "\"" + (p == 0 ? " Count=\"2\"" : "") + ">" + pieces[p] + "<";
+      size_t at = xml.find("<Long Type=\"String\" " + from);
+      ASSERT_NE(at, String::npos);
+      // Mark the piece with one letter, then renumber it.
+      xml.replace(at, 20 + from.size(), "<Long Type=\"String\" Item=\"" + String(c.Items[p]) + "\">" +
+                                            String(1, pieces[p][0]) + "<");
+    }
+    WriteWholeFile(file, xml);
+    TComponent owner(nullptr);
+    auto* k = new TStorTestKinds(&owner);
+    k->SetName("Kinds1");
+    auto v = NewVault(file);
+    EXPECT_EQ(v->ReadComponent("", k), k);
+    EXPECT_EQ(k->FLong, c.Expected);
+  }
+}
