@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
 	libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libpng-dev libjpeg62-turbo-dev \
 	libpixman-1-dev bison libxml2-utils libcurl4-openssl-dev openssl python3 \
-	libx11-dev libxtst-dev xvfb
+	libx11-dev libxtst-dev xvfb pkgconf
 # Peers that only the benchmarks run.
 BENCH_PACKAGES = pango1.0-tools lz4 gzip grep curl
 
