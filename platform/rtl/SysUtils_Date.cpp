@@ -238,6 +238,11 @@ void ReplaceTime(TDateTime& DateTime, TDateTime NewTime) {
   DateTime = FromStamp(d.Day, ToStamp(NewTime).MSec);
 }
 
+TDateTime ComposeDateTime(TDateTime Date, TDateTime Time) {
+  const double day = std::trunc(Date), time = std::fabs(Time - std::trunc(Time));
+  return Date < 0 ? day - time : day + time;
+}
+
 // ---- The clock ----
 
 TNowFunction SetNowFunction(TNowFunction Fn) { return gNowFunction.exchange(Fn); }
@@ -396,14 +401,12 @@ void AppendFormat(String& Out, const String& F, const TParts& P, const TFormatSe
         n = RunLength(F, i);
         if (n <= 2) AppendNum(Out, P.Year % 100, 2);
         else AppendNum(Out, P.Year, 4);
-        if (n > 4) n = 4;
         last = 'Y';
         break;
       case 'M':
-        n = std::min<size_t>(RunLength(F, i), 4);
-        if (last == 'H') {
-          n = std::min<size_t>(n, 2);
-          AppendNum(Out, P.Min, int(n));
+        n = RunLength(F, i);
+        if (last == 'H') {  // the minute, when only literals stand between it and the hour
+          AppendNum(Out, P.Min, n == 1 ? 1 : 2);
           last = 'N';
           break;
         }
@@ -412,7 +415,7 @@ void AppendFormat(String& Out, const String& F, const TParts& P, const TFormatSe
         last = 'M';
         break;
       case 'D':
-        n = std::min<size_t>(RunLength(F, i), 6);
+        n = RunLength(F, i);
         if (n <= 2) AppendNum(Out, P.Day, int(n));
         else if (n <= 4) {
           if (P.DOW >= 1) Out += n == 3 ? FS.ShortDayNames[P.DOW - 1] : FS.LongDayNames[P.DOW - 1];
@@ -427,33 +430,33 @@ void AppendFormat(String& Out, const String& F, const TParts& P, const TFormatSe
         last = 'E';
         break;
       case 'H': {
-        n = std::min<size_t>(RunLength(F, i), 2);
+        n = RunLength(F, i);
         unsigned h = P.Hour;
         if (UsesTwelveHours(F, i + n)) {
           h %= 12;
           if (h == 0) h = 12;
         }
-        AppendNum(Out, h, int(n));
+        AppendNum(Out, h, n == 1 ? 1 : 2);
         last = 'H';
         break;
       }
       case 'N':
-        n = std::min<size_t>(RunLength(F, i), 2);
-        AppendNum(Out, P.Min, int(n));
+        n = RunLength(F, i);
+        AppendNum(Out, P.Min, n == 1 ? 1 : 2);
         last = 'N';
         break;
       case 'S':
-        n = std::min<size_t>(RunLength(F, i), 2);
-        AppendNum(Out, P.Sec, int(n));
+        n = RunLength(F, i);
+        AppendNum(Out, P.Sec, n == 1 ? 1 : 2);
         last = 'S';
         break;
       case 'Z':
-        n = std::min<size_t>(RunLength(F, i), 3);
+        n = RunLength(F, i);
         AppendNum(Out, P.MSec, n == 1 ? 1 : 3);
         last = 'Z';
         break;
       case 'T':
-        n = std::min<size_t>(RunLength(F, i), 2);
+        n = RunLength(F, i);
         AppendFormat(Out, n == 1 ? FS.ShortTimeFormat : FS.LongTimeFormat, P, FS, Depth + 1);
         last = 'T';
         break;
@@ -477,7 +480,9 @@ void AppendFormat(String& Out, const String& F, const TParts& P, const TFormatSe
           n = 4;
         } else {
           Out += c;
+          break;
         }
+        last = 'A';  // an m after the marker is the month again
         break;
       case '\'':
       case '"': {

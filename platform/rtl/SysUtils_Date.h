@@ -51,6 +51,9 @@ TDateTime IncMonth(TDateTime Date, Integer NumberOfMonths = 1);
 void IncAMonth(Word& Year, Word& Month, Word& Day, Integer NumberOfMonths = 1);
 void ReplaceDate(TDateTime& DateTime, TDateTime NewDate);
 void ReplaceTime(TDateTime& DateTime, TDateTime NewTime);
+// The day of Date with the time of day of Time; before 1899-12-30 the time counts away from zero,
+// as the day's fraction does there.
+TDateTime ComposeDateTime(TDateTime Date, TDateTime Time);
 
 // ---- The clock ----
 

@@ -231,6 +231,61 @@ TEST(DateFormat, Specifiers) {
   EXPECT_NO_THROW(FormatDateTime("c", at, de));
 }
 
+// A run of one letter is one specifier, however long; rows are 2024-03-05 14:07:09.045 (a Tuesday)
+// unless they name another moment.
+struct RunCase {
+  const char* Id;
+  const char* Format;
+  const char* Expected;
+  Word Hour = 14;
+};
+
+void PrintTo(const RunCase& C, std::ostream* Os) { *Os << C.Format; }
+
+class DateFormatRuns : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(DateFormatRuns, OneRunOneSpecifier) {
+  const RunCase& c = GetParam();
+  const TDateTime at = DT(2024, 3, 5, c.Hour, 7, 9, 45);
+  EXPECT_EQ(FormatDateTime(c.Format, at, TFormatSettings{}), c.Expected) << c.Format;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, DateFormatRuns,
+    ::testing::Values(
+        RunCase{"d1", "d", "5"}, RunCase{"d2", "dd", "05"}, RunCase{"d3", "ddd", "Tue"},
+        RunCase{"d4", "dddd", "Tuesday"}, RunCase{"d5", "ddddd", "3/5/2024"},
+        RunCase{"d6", "dddddd", "Tuesday, March 5, 2024"}, RunCase{"d7", "ddddddd", "Tuesday, March 5, 2024"},
+        RunCase{"d9", "ddddddddd", "Tuesday, March 5, 2024"}, RunCase{"m1", "m", "3"}, RunCase{"m2", "mm", "03"},
+        RunCase{"m3", "mmm", "Mar"}, RunCase{"m4", "mmmm", "March"}, RunCase{"m5", "mmmmm", "March"},
+        RunCase{"m8", "mmmmmmmm", "March"}, RunCase{"y1", "y", "24"}, RunCase{"y2", "yy", "24"},
+        RunCase{"y3", "yyy", "2024"}, RunCase{"y4", "yyyy", "2024"}, RunCase{"y5", "yyyyy", "2024"},
+        RunCase{"y8", "yyyyyyyy", "2024"}, RunCase{"h1", "h", "14"}, RunCase{"h2", "hh", "14"},
+        RunCase{"h3", "hhh", "14"}, RunCase{"h5", "hhhhh", "14"}, RunCase{"h1_morning", "h", "9", 9},
+        RunCase{"h3_morning", "hhh", "09", 9}, RunCase{"n1", "n", "7"}, RunCase{"n2", "nn", "07"},
+        RunCase{"n3", "nnn", "07"}, RunCase{"n4", "nnnn", "07"}, RunCase{"s1", "s", "9"}, RunCase{"s2", "ss", "09"},
+        RunCase{"s3", "sss", "09"}, RunCase{"s4", "ssss", "09"}, RunCase{"z1", "z", "45"}, RunCase{"z2", "zz", "045"},
+        RunCase{"z3", "zzz", "045"}, RunCase{"z4", "zzzz", "045"}, RunCase{"t1", "t", "2:07 PM"},
+        RunCase{"t3", "ttt", "2:07:09 PM"}, RunCase{"upper_runs", "DDDD MMMMM YYYYY", "Tuesday March 2024"},
+        RunCase{"mixed_case_run", "mMmMm", "March"},
+        // m after the hour is the minute, with literals between; after anything else it is the month.
+        RunCase{"m_after_h", "h m", "14 7"}, RunCase{"mm_after_hh", "hh:mm", "14:07"},
+        RunCase{"mmm_after_h", "h:mmm", "14:07"}, RunCase{"m_after_quoted", "h'h'm", "14h7"},
+        RunCase{"m_after_stray_letter", "hxm", "14x7"}, RunCase{"m_after_am_pm", "h am/pm m", "2 pm 3"},
+        RunCase{"m_after_ampm", "h ampm mm", "2 PM 03"}, RunCase{"m_after_a_p", "h a/p m", "2 p 3"},
+        RunCase{"m_after_minute", "h:n m", "14:7 3"}, RunCase{"m_after_day", "h d m", "14 5 3"},
+        RunCase{"m_after_seconds", "h:nn:ss m", "14:07:09 3"}, RunCase{"m_first", "m h", "3 14"},
+        // The markers keep the case they are written in; ampm takes the settings' strings.
+        RunCase{"am_pm_lower", "h am/pm", "2 pm"}, RunCase{"am_pm_upper", "h AM/PM", "2 PM"},
+        RunCase{"am_pm_mixed", "h Am/Pm", "2 Pm"}, RunCase{"am_pm_morning", "h am/pm", "9 am", 9},
+        RunCase{"am_pm_upper_morning", "h AM/PM", "9 AM", 9}, RunCase{"a_p_lower", "h a/p", "2 p"},
+        RunCase{"a_p_upper", "h A/P", "2 P"}, RunCase{"a_p_morning", "h a/p", "9 a", 9},
+        RunCase{"a_p_upper_morning", "h A/P", "9 A", 9}, RunCase{"ampm_lower", "h ampm", "2 PM"},
+        RunCase{"ampm_upper", "h AMPM", "2 PM"}, RunCase{"ampm_morning", "h ampm", "9 AM", 9},
+        RunCase{"noon", "h am/pm", "12 pm", 12}, RunCase{"midnight", "hh a/p", "12 a", 0},
+        RunCase{"hh_twelve_hours", "hh am/pm", "02 pm"}, RunCase{"lone_a", "a h", "a 14"}),
+    [](const ::testing::TestParamInfo<RunCase>& I) { return String(I.param.Id); });
+
 TEST(DateFormat, DateTimeToStrLeavesOutMidnight) {
   const TFormatSettings us;
   EXPECT_EQ(DateTimeToStr(DT(2024, 3, 5), us), "3/5/2024");
@@ -450,4 +505,25 @@ TEST(DateUtils, PartsSpansAndSteps) {
   EXPECT_EQ(v, DT(2000, 1, 2, 14));
   ReplaceTime(v, EncodeTime(6, 0, 0, 0));
   EXPECT_EQ(v, DT(2000, 1, 2, 6));
+}
+
+TEST(DateUtils, ComposeDateTime) {
+  struct Case {
+    const char* Id;
+    TDateTime Date, Time, Expected;
+  } cases[] = {
+      {"day and time", DT(2024, 3, 5), EncodeTime(14, 7, 9, 45), DT(2024, 3, 5, 14, 7, 9, 45)},
+      {"time of the date is dropped", DT(2024, 3, 5, 23), EncodeTime(6, 0, 0, 0), DT(2024, 3, 5, 6)},
+      {"day of the time is dropped", DT(2024, 3, 5), DT(2000, 1, 2, 18), DT(2024, 3, 5, 18)},
+      {"midnight", DT(2024, 3, 5, 12), 0, DT(2024, 3, 5)},
+      {"day zero", 0, 0.75, 0.75},
+      {"before day zero", -2, 0.25, -2.25},  // 1899-12-28 06:00
+      {"before day zero with its own time", -2.5, 0.25, -2.25},
+      {"negative time counts as its time of day", DT(2024, 3, 5), -1.25, DT(2024, 3, 5, 6)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Id);
+    EXPECT_DOUBLE_EQ(ComposeDateTime(c.Date, c.Time), c.Expected);
+  }
+  EXPECT_EQ(Iso(ComposeDateTime(DT(1899, 12, 28), EncodeTime(6, 0, 0, 0))), "1899-12-28 06:00:00.000");
 }
