@@ -229,10 +229,10 @@ void TStrings::SetTextStr(const String& Value) {
   TUpdateGuard g(this);
   Clear();
   size_t i = 0;
-  const size_t n = Value.size();
+  const size_t n = std::min(Value.size(), Value.find('\0'));  // the text ends at a NUL
   while (i < n) {
     size_t e = Value.find_first_of("\r\n", i);
-    if (e == String::npos) e = n;
+    if (e > n) e = n;
     Add(Value.substr(i, e - i));
     i = e;
     if (i < n && Value[i] == '\r') ++i;

@@ -328,13 +328,14 @@ bool ToExtended(const TDecimal& D, Extended& V) {
     V = D.Negative ? -std::numeric_limits<Extended>::infinity() : std::numeric_limits<Extended>::infinity();
     return true;
   }
+  const Extended zero = D.Negative ? -0.0L : 0.0L;  // "-0" keeps its sign
   if (D.Digits.empty()) {
-    V = 0;
+    V = zero;
     return true;
   }
   if (D.Exponent > 4933) return false;
   if (D.Exponent < -4960) {
-    V = 0;
+    V = zero;
     return true;
   }
   String t = "0." + D.Digits + "e" + std::to_string(D.Exponent);
@@ -342,7 +343,7 @@ bool ToExtended(const TDecimal& D, Extended& V) {
   auto r = std::from_chars(t.data(), t.data() + t.size(), v);
   if (r.ec == std::errc::result_out_of_range) {
     if (D.Exponent > 0) return false;
-    v = 0;  // underflow
+    v = 0;  // underflow, signed below
   } else if (r.ec != std::errc()) {
     return false;
   }

@@ -354,11 +354,10 @@ String AnsiExtractQuotedStr(const char*& Src, Char Quote) {
 }
 
 String AnsiDequotedStr(const String& S, Char Quote) {
-  if (S.size() < 2 || S.front() != Quote || S.back() != Quote) return S;
-  // Only a string whose quotes close at its very end is taken apart.
+  // What AnsiExtractQuotedStr takes from the start; S itself when that is nothing.
   const char* p = S.c_str();
   String R = AnsiExtractQuotedStr(p, Quote);
-  return size_t(p - S.c_str()) == S.size() ? R : S;
+  return R.empty() ? S : R;
 }
 
 String AdjustLineBreaks(const String& S, TTextLineBreakStyle Style) {

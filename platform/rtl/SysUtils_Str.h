@@ -167,7 +167,7 @@ String AnsiQuotedStr(const String& S, Char Quote);   // doubles Quote inside
 // Reads a quoted string at Src (which must start with Quote), undoubling quotes; Src is left after the
 // closing quote, or at the terminating #0 when it is missing. Returns '' when Src does not start with Quote.
 String AnsiExtractQuotedStr(const char*& Src, Char Quote);
-// The text inside S's quotes, or S itself when S is not quoted.
+// What AnsiExtractQuotedStr reads from the start of S ("a" of "a"b), or S itself when that is empty.
 String AnsiDequotedStr(const String& S, Char Quote);
 enum TTextLineBreakStyle { tlbsLF, tlbsCRLF };
 String AdjustLineBreaks(const String& S, TTextLineBreakStyle Style = tlbsCRLF);  // CR, LF, CR LF, LF CR -> one break

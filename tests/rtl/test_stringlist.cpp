@@ -59,7 +59,9 @@ TEST(StringList, SettingTextSplitsAtCrLfLfOrCr) {
       {"cr cr", "a\r\rb", {"a", "", "b"}},
       {"empty", "", {}},
       {"a lone break", "\n", {""}},
-      {"nul kept", String("a\0b\nc", 5), {String("a\0b", 3), "c"}},
+      {"nul ends the text", String("a\0b\nc", 5), {"a"}},
+      {"nul after a break", String("a\r\n\0b", 5), {"a"}},
+      {"nul first", String("\0a", 2), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);

@@ -114,9 +114,29 @@ TEST(Strings, Quoting) {
   const char* none = "plain";
   EXPECT_EQ(AnsiExtractQuotedStr(none, '\''), "");
   EXPECT_STREQ(none, "plain");
-  EXPECT_EQ(AnsiDequotedStr("'a''b'", '\''), "a'b");
-  EXPECT_EQ(AnsiDequotedStr("'a' 'b'", '\''), "'a' 'b'");
-  EXPECT_EQ(AnsiDequotedStr("x", '\''), "x");
+}
+
+TEST(Strings, AnsiDequotedStrTakesWhatIsExtracted) {
+  struct Case {
+    const char* Id;
+    const char* S;
+    const char* Expected;
+  } cases[] = {
+      {"quoted", "'a''b'", "a'b"},
+      {"text after the closing quote", "'a' 'b'", "a"},
+      {"letter after the closing quote", "'a'b", "a"},
+      {"unterminated", "'abc", "abc"},
+      {"not quoted", "x", "x"},
+      {"quote inside only", "a'b'", "a'b'"},
+      {"empty quotes give S", "''", "''"},
+      {"a lone quote gives S", "'", "'"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Id);
+    EXPECT_EQ(AnsiDequotedStr(c.S, '\''), c.Expected);
+  }
+  EXPECT_EQ(AnsiDequotedStr("\"a\"b", '"'), "a");
 }
 
 TEST(Strings, LineBreaksAndDelimiters) {
@@ -230,6 +250,20 @@ TEST(Numbers, StrToFloat) {
     EXPECT_EQ(StrToFloat(r.S), r.Expected);
   }
   EXPECT_EQ(StrToFloat("0.1"), 0.1L);  // correctly rounded, not 0.1 computed as 1/10 in steps
+  // Zero keeps the sign it was written with, in each spelling and through each overload.
+  for (const char* z : {"-0", "-0.0", " -0 ", "-0e5", "-.0", "-1e-99999"}) {
+    SCOPED_TRACE(z);
+    EXPECT_EQ(StrToFloat(z), 0);
+    EXPECT_TRUE(std::signbit(StrToFloat(z)));
+    Double dz = 1;
+    ASSERT_TRUE(TryStrToFloat(z, dz));
+    EXPECT_TRUE(std::signbit(dz));
+    Single sz = 1;
+    ASSERT_TRUE(TryStrToFloat(z, sz));
+    EXPECT_TRUE(std::signbit(sz));
+  }
+  EXPECT_FALSE(std::signbit(StrToFloat("0")));
+  EXPECT_FALSE(std::signbit(StrToFloat("+0")));
   Double d = 0;
   EXPECT_FALSE(TryStrToFloat("1e400", d));  // fits Extended, not Double
   EXPECT_TRUE(TryStrToFloat("1e300", d));
