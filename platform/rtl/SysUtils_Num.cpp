@@ -52,7 +52,10 @@ void RoundDigits(TFloatRec& R, Integer Keep) {
   StripTrailingZeros(R);
 }
 
-// Precision significant digits at most, and no more than Decimals digits after the point.
+// The one digit generator of every float format: the exact binary value to 18 significant digits,
+// then one digit-string rounding (ties away from zero) to Precision significant digits or Decimals
+// digits after the point, whichever keeps fewer. So 2.675 to two decimals is 2.67: the Double is
+// 2.67499999999999982...; Decimals 9999 means no limit after the point.
 TFloatRec FloatToDecimal(Extended V, Integer Precision, Integer Decimals) {
   TFloatRec R;
   if (std::isnan(V)) {
@@ -70,19 +73,18 @@ TFloatRec FloatToDecimal(Extended V, Integer Precision, Integer Decimals) {
     return R;
   }
   Precision = std::clamp(Precision, 1, 18);
-  // Fifteen digits first, then the digit-string rounding: a double prints as the decimal it was
-  // written as (1.005 to two decimals is 1.01), not as its binary neighbour.
-  const Integer first = std::max<Integer>(Precision, 15);
   char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::scientific, first - 1);
+  auto res = std::to_chars(buf, buf + sizeof buf, V, std::chars_format::scientific, 17);
   *res.ptr = 0;
   char* e = std::strchr(buf, 'e');
   for (char* p = buf; p < e; ++p)
     if (*p != '.') R.Digits += *p;
   R.Exponent = Integer(std::atoi(e + 1)) + 1;
   StripTrailingZeros(R);
-  if (!R.Digits.empty()) RoundDigits(R, Precision);
-  if (!R.Digits.empty() && Decimals < 9999) RoundDigits(R, R.Exponent + Decimals);
+  if (R.Digits.empty()) return R;
+  Integer keep = Precision;
+  if (Decimals < 9999) keep = Integer(std::min<Int64>(keep, Int64(R.Exponent) + Decimals));
+  RoundDigits(R, keep);
   return R;
 }
 
@@ -200,10 +202,8 @@ String CurrencyText(const String& Num, bool Negative, const TFormatSettings& FS)
 }
 
 // The common tail of FloatToStrF and CurrToStrF once the value is decimal.
-// Fixed forms fall back to the general one when the integer part has more than Limit digits.
-String RecToText(TFloatRec R, TFloatFormat Format, Integer Precision, Integer Digits, const TFormatSettings& FS,
-                 Integer Limit = 0) {
-  if (Limit <= 0) Limit = Precision;
+// Fixed forms fall back to the general one when the integer part has more than Precision digits.
+String RecToText(TFloatRec R, TFloatFormat Format, Integer Precision, Integer Digits, const TFormatSettings& FS) {
   if (R.Nan || R.Inf) return Special(R);
   switch (Format) {
     case ffExponent: {
@@ -221,7 +221,7 @@ String RecToText(TFloatRec R, TFloatFormat Format, Integer Precision, Integer Di
     case ffNumber:
     case ffCurrency: {
       Digits = std::clamp(Digits, 0, 18);
-      if (R.Exponent > Limit) return GeneralText(R, Precision, 0, FS);
+      if (R.Exponent > Precision) return GeneralText(R, Precision, 0, FS);
       String n = FixedText(R, Digits, Format != ffFixed, FS);
       if (Format == ffCurrency) return CurrencyText(n, R.Negative, FS);
       return R.Negative ? "-" + n : n;
@@ -527,14 +527,12 @@ TPicture Analyse(const String& F) {
       P.ExpDigits = std::min(P.ExpDigits, 4);
     }
   }
-  P.MaxDec = std::min(P.MaxDec, 18);
-  P.MinDec = std::min(P.MinDec, P.MaxDec);
-  return P;
+  return P;  // every '0' after the point writes a digit, past the 18th too
 }
 
 TFloatRec RoundFor(const TPicture& P, Extended V) {
   if (P.Sci) return FloatToDecimal(V, std::clamp(std::max(P.IntPlaces, 1) + P.MaxDec, 1, 18), 9999);
-  return FloatToDecimal(V, 15, P.MaxDec);
+  return FloatToDecimal(V, 18, P.MaxDec);
 }
 
 String Render(const String& F, const TPicture& P, TFloatRec R, bool WithSign, const TFormatSettings& FS) {
@@ -831,7 +829,7 @@ String Format(const String& Fmt, TVarRecs Args, const TFormatSettings& FS) {
           p = prec < 0 ? 15 : std::clamp(prec, 1, 18);
           d = type == 'E' ? 3 : 0;
         } else {
-          p = 15;
+          p = 18;
           d = prec < 0 ? (type == 'M' ? FS.CurrencyDecimals : 2) : std::min(prec, 18);
         }
         if (a.Kind == TVarRec::vtCurrency && ff != ffExponent && ff != ffGeneral) {
@@ -839,7 +837,7 @@ String Format(const String& Fmt, TVarRecs Args, const TFormatSettings& FS) {
         } else {
           Extended x = a.Kind == TVarRec::vtCurrency ? CurrToFloat(a.Curr) : a.Ext;
           if (ff == ffExponent || ff == ffGeneral) s = FloatToStrF(x, ff, p, d, FS);
-          else s = RecToText(FloatToDecimal(x, p, d), ff, p, d, FS, 18);  // up to 18 integer digits stay fixed
+          else s = RecToText(FloatToDecimal(x, p, d), ff, p, d, FS);
         }
         break;
       }
