@@ -69,7 +69,7 @@ class TIniDocument {
       if (s.Header) out.push_back(FVerbatim && !s.HeaderRaw.empty() ? s.HeaderRaw : "[" + s.Name + "]");
       for (const TLine& l : s.Lines) {
         if (l.Kind == TLine::Entry && (l.Changed || !FVerbatim)) out.push_back(l.Key + "=" + l.Value);
-        else out.push_back(l.Raw);
+        else out.push_back(FVerbatim ? l.Raw : Trim(l.Raw));
       }
       if (!FVerbatim) out.push_back("");
     }
@@ -114,7 +114,8 @@ class TIniDocument {
   void Write(const String& Section, const String& Key, const String& Value) {
     TSection& s = FindOrAdd(Section);
     if (TLine* l = FindKey(&s, Key)) {
-      if (l->Value != Value) {  // the key keeps the spelling it has in the file
+      if (l->Value != Value || l->Key != Key) {  // a key written in another case takes the new spelling
+        l->Key = Key;
         l->Value = Value;
         l->Changed = true;
       }
@@ -144,15 +145,19 @@ class TIniDocument {
     return s->Lines.size() != before;
   }
 
+  // Every header, a repeated one too: it is a section of its own.
   void SectionNames(TStrings* Strings) const {
-    std::vector<String> seen;
-    for (const TSection& s : Sections) {
-      if (!s.Header) continue;
-      bool dup = false;
-      for (const String& n : seen) dup = dup || Same(n, s.Name);
-      if (dup) continue;
-      seen.push_back(s.Name);
-      Strings->Add(s.Name);
+    for (const TSection& s : Sections)
+      if (s.Header) Strings->Add(s.Name);
+  }
+
+  // The key names of the section's lines, "" for a line without '='; or the lines themselves.
+  void SectionLines(const String& Name, TStrings* Strings, bool Values) {
+    const TSection* s = Find(Name);
+    if (!s) return;
+    for (const TLine& l : s->Lines) {
+      if (l.Kind == TLine::Entry) Strings->Add(Values ? l.Key + "=" + l.Value : l.Key);
+      else if (l.Kind == TLine::Other) Strings->Add(Values ? Trim(l.Raw) : String());
     }
   }
 
@@ -167,18 +172,12 @@ class TIniDocument {
       line.Kind = TLine::Comment;
     } else if (t[0] == '[') {
       const size_t close = t.rfind(']');
-      const String name = Trim(close == String::npos ? t.substr(1) : t.substr(1, close - 1));
-      TSection* existing = FVerbatim ? nullptr : Find(name);
-      if (existing) {
-        Cur = existing;  // a repeated section adds to the first
-      } else {
-        TSection s;
-        s.Name = name;
-        s.Header = true;
-        s.HeaderRaw = Raw;
-        Sections.push_back(std::move(s));
-        Cur = &Sections.back();
-      }
+      TSection s;  // a repeated header starts a second section, as it stands in the file
+      s.Name = Trim(close == String::npos ? t.substr(1) : t.substr(1, close - 1));
+      s.Header = true;
+      s.HeaderRaw = Raw;
+      Sections.push_back(std::move(s));
+      Cur = &Sections.back();
       return;
     } else if (const size_t eq = t.find('='); eq != String::npos) {
       line.Kind = TLine::Entry;
@@ -333,11 +332,7 @@ void TCustomIniFile::WriteInteger(const String& Section, const String& Ident, In
 }
 
 Boolean TCustomIniFile::ReadBool(const String& Section, const String& Ident, Boolean Default) {
-  const String s = ReadString(Section, Ident, "");
-  if (s.empty()) return Default;
-  Int64 n;
-  if (TryStrToInt64(s, n)) return n != 0;
-  return !(SameText(s, "False") || SameText(s, "No") || SameText(s, "Off"));
+  return ReadInteger(Section, Ident, Default ? 1 : 0) != 0;
 }
 
 void TCustomIniFile::WriteBool(const String& Section, const String& Ident, Boolean Value) {
@@ -448,7 +443,7 @@ void TIniFile::WriteString(const String& Section, const String& Ident, const Str
   CheckWrite(Section, Ident, Value);
   std::lock_guard<std::mutex> lock(gIniWriteLock);
   auto doc = Load(true);
-  doc->Write(Trim(Section), Trim(Ident), Trim(Value));
+  doc->Write(Trim(Section), Trim(Ident), Value);
   Save(*doc);
 }
 
@@ -457,9 +452,7 @@ void TIniFile::ReadSection(const String& Section, TStrings* Strings) {
   auto doc = Load(false);
   Strings->BeginUpdate();
   Strings->Clear();
-  if (auto* s = doc->Find(Trim(Section)))
-    for (const auto& l : s->Lines)
-      if (l.Kind == TIniDocument::TLine::Entry) Strings->Add(l.Key);
+  doc->SectionLines(Trim(Section), Strings, false);
   Strings->EndUpdate();
 }
 
@@ -477,9 +470,7 @@ void TIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
   auto doc = Load(false);
   Strings->BeginUpdate();
   Strings->Clear();
-  if (auto* s = doc->Find(Trim(Section)))
-    for (const auto& l : s->Lines)
-      if (l.Kind == TIniDocument::TLine::Entry) Strings->Add(l.Key + "=" + l.Value);
+  doc->SectionLines(Trim(Section), Strings, true);
   Strings->EndUpdate();
 }
 
@@ -515,16 +506,14 @@ String TMemIniFile::ReadString(const String& Section, const String& Ident, const
 
 void TMemIniFile::WriteString(const String& Section, const String& Ident, const String& Value) {
   CheckWrite(Section, Ident, Value);
-  FDoc->Write(Trim(Section), Trim(Ident), Trim(Value));
+  FDoc->Write(Trim(Section), Trim(Ident), Value);
 }
 
 void TMemIniFile::ReadSection(const String& Section, TStrings* Strings) {
   if (!Strings) return;
   Strings->BeginUpdate();
   Strings->Clear();
-  if (auto* s = FDoc->Find(Trim(Section)))
-    for (const auto& l : s->Lines)
-      if (l.Kind == TIniDocument::TLine::Entry) Strings->Add(l.Key);
+  FDoc->SectionLines(Trim(Section), Strings, false);
   Strings->EndUpdate();
 }
 
@@ -540,9 +529,7 @@ void TMemIniFile::ReadSectionValues(const String& Section, TStrings* Strings) {
   if (!Strings) return;
   Strings->BeginUpdate();
   Strings->Clear();
-  if (auto* s = FDoc->Find(Trim(Section)))
-    for (const auto& l : s->Lines)
-      if (l.Kind == TIniDocument::TLine::Entry) Strings->Add(l.Key + "=" + l.Value);
+  FDoc->SectionLines(Trim(Section), Strings, true);
   Strings->EndUpdate();
 }
 

@@ -3,8 +3,12 @@
 //
 // The file is code-page text. Reading accepts CR LF, LF or CR line ends (and a UTF-8 byte-order mark,
 // converting the rest from UTF-8); a line is trimmed, ';' starts a comment, "[name]" starts a section,
-// and a key line splits at its first '=', key and value trimmed (quotes are kept). Section and key
-// names match case-insensitively on the code page and keep their case.
+// and a key line splits at its first '=', key and value trimmed (quotes are kept). A repeated header
+// starts a second section: ReadSections lists it again, reads and writes go to the first, and
+// EraseSection erases both. A line without '=' belongs to its section as a key-less line. Section
+// and key names match case-insensitively on the code page and keep their case; a key written in
+// another case takes the new spelling. Values are written as given, blanks included (so they read
+// back trimmed from the file).
 //
 // Writing replaces the file through a temporary file in the same folder: written with CR LF, flushed
 // to disk and renamed over the old one, so a crash or a full disk leaves the old file whole. A write
@@ -37,8 +41,8 @@ class TCustomIniFile : public TObject {
   // Decimal, or hex after "$" or "0x"; Default when missing or not a number.
   virtual Integer ReadInteger(const String& Section, const String& Ident, Integer Default);
   virtual void WriteInteger(const String& Section, const String& Ident, Integer Value);
-  // Default when missing or empty; a number is true unless 0; "False", "No" and "Off" are false; any
-  // other text is true. Written as "1" or "0".
+  // ReadInteger(Section, Ident, Default ? 1 : 0) != 0: a number is true unless 0, and anything that
+  // is not a number ("yes", "true", "") gives Default. Written as "1" or "0".
   virtual Boolean ReadBool(const String& Section, const String& Ident, Boolean Default);
   virtual void WriteBool(const String& Section, const String& Ident, Boolean Value);
   // Floats, dates and times in FormatSettings' forms; Default when missing or not convertible.
@@ -56,7 +60,8 @@ class TCustomIniFile : public TObject {
   // stream's position to its end.
   virtual Integer ReadBinaryStream(const String& Section, const String& Name, TStream* Value);
   virtual void WriteBinaryStream(const String& Section, const String& Name, TStream* Value);
-  // Each fills Strings after clearing it: key names; section names (each once); "key=value" lines.
+  // Each fills Strings after clearing it: key names ("" for a key-less line); section names, each
+  // header once, a repeated one again; "key=value" lines and the key-less lines as they are.
   virtual void ReadSection(const String& Section, TStrings* Strings) = 0;
   virtual void ReadSections(TStrings* Strings) = 0;
   virtual void ReadSectionValues(const String& Section, TStrings* Strings) = 0;

@@ -71,12 +71,12 @@ TEST_F(IniTest, MemIniRoundTripAndLayout) {
     blob.WriteString(String("\x00\xFF\x10" "A", 4));
     blob.SetPosition(0);
     ini.WriteBinaryStream("Second", "Blob", &blob);
-    ini.WriteString("main", "NAME", "Suite");  // same key, other case: replaced in place
+    ini.WriteString("main", "NAME", "Suite");  // same key, other case: replaced in place, new spelling
     EXPECT_FALSE(FileExists(File));            // nothing written before UpdateFile
     ini.UpdateFile();
   }
   EXPECT_EQ(Get(File),
-            "[Main]\r\nName=Suite\r\nCount=42\r\nOn=1\r\nOff=0\r\n\r\n"
+            "[Main]\r\nNAME=Suite\r\nCount=42\r\nOn=1\r\nOff=0\r\n\r\n"
             "[Second]\r\nRatio=1.5\r\nDay=3/5/2024\r\nAt=3/5/2024 2:07:09 PM\r\nTime=6:30:00 AM\r\n"
             "Blob=00FF1041\r\n\r\n");
   TMemIniFile back(File);
@@ -115,34 +115,41 @@ TEST_F(IniTest, ReadingAcceptsEveryLineEndAndTrims) {
     EXPECT_EQ(ini->ReadString("none", "k", "dflt"), "dflt");
     TStringList s;
     ini->ReadSection("OTHER", &s);
-    EXPECT_EQ(Lines(s), (V{"k", ""}));
+    EXPECT_EQ(Lines(s), (V{"", "k", ""}));  // the key-less line has an empty name
     ini->ReadSectionValues("other", &s);
-    EXPECT_EQ(Lines(s), (V{"k=a=b", "=empty key"}));
+    EXPECT_EQ(Lines(s), (V{"noequals", "k=a=b", "=empty key"}));
     ini->ReadSections(&s);
-    EXPECT_EQ(Lines(s), (V{"Sect", "other", "last"}));  // a repeated section is listed once
+    EXPECT_EQ(Lines(s), (V{"Sect", "other", "sect", "last"}));  // a repeated header is a section again
     EXPECT_TRUE(ini->SectionExists("SECT"));
     EXPECT_TRUE(ini->SectionExists("last"));  // a header with no keys
     EXPECT_FALSE(ini->SectionExists("none"));
     EXPECT_TRUE(ini->ValueExists("sect", "Key1"));
     EXPECT_FALSE(ini->ValueExists("sect", "key3"));
   }
-  // The in-memory file merges the repeated section into the first.
+  // The repeated section is not merged into the first, and erasing the name erases both.
   TMemIniFile mem(File);
-  EXPECT_EQ(mem.ReadString("sect", "late", "?"), "1");
+  EXPECT_EQ(mem.ReadString("sect", "late", "?"), "?");
+  mem.EraseSection("Sect");
+  EXPECT_FALSE(mem.SectionExists("sect"));
+  EXPECT_EQ(mem.ReadString("sect", "late", "?"), "?");
 }
 
 TEST_F(IniTest, TypedReads) {
   Put(File, "[n]\nA=42\nB=$1F\nC=0x1F\nD=-7\nE=abc\nF=\nG= 12 \n"
             "[b]\n0=0\n1=1\nm1=-1\nyes=yes\nfalse=False\nno=NO\noff=off\nempty=\n"
+            "n42=42\nzz=00\nhex=$10\nhex0=0x0\ntrue=True\nbig=99999999999\n"
             "[f]\nok=1.5\nbad=1,5\ndate=12/31/1999\nbaddate=31/12/1999\n");
   TMemIniFile ini(File);
   const std::pair<const char*, Integer> ints[] = {{"A", 42}, {"B", 31}, {"C", 31}, {"D", -7},
                                                   {"E", 99}, {"F", 99}, {"G", 12}, {"missing", 99}};
   for (auto [k, v] : ints) EXPECT_EQ(ini.ReadInteger("n", k, 99), v) << k;
+  // A number is true unless 0; text that is not a number gives the default, whatever it says.
   const std::tuple<const char*, bool, bool> bools[] = {
-      {"0", true, false},    {"1", false, true},    {"m1", false, true}, {"yes", false, true},
-      {"false", true, false}, {"no", true, false},  {"off", true, false}, {"empty", true, true},
-      {"empty", false, false}, {"missing", true, true}};
+      {"0", true, false},     {"1", false, true},    {"m1", false, true},    {"n42", false, true},
+      {"zz", true, false},    {"hex", false, true},  {"hex0", true, false},  {"yes", false, false},
+      {"yes", true, true},    {"true", false, false}, {"false", true, true}, {"no", true, true},
+      {"off", false, false},  {"big", false, false}, {"empty", true, true},  {"empty", false, false},
+      {"missing", true, true}, {"missing", false, false}};
   for (auto [k, def, v] : bools) EXPECT_EQ(ini.ReadBool("b", k, def), v) << k << " default " << def;
   EXPECT_EQ(ini.ReadFloat("f", "ok", 0), 1.5);
   EXPECT_EQ(ini.ReadFloat("f", "bad", -1), -1);
@@ -239,12 +246,12 @@ TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused) {
 TEST_F(IniTest, IniFileWritesThroughAndKeepsTheRest) {
   Put(File, "; settings\r\n[A]\r\n; about x\r\nx=1\r\n  odd line  \r\n\r\n[B]\r\ny=2\r\n");
   TIniFile ini(File);
-  ini.WriteString("a", "X", "5");
-  EXPECT_EQ(Get(File), "; settings\r\n[A]\r\n; about x\r\nx=5\r\n  odd line  \r\n\r\n[B]\r\ny=2\r\n");
+  ini.WriteString("a", "X", "5");  // the key takes the new spelling
+  EXPECT_EQ(Get(File), "; settings\r\n[A]\r\n; about x\r\nX=5\r\n  odd line  \r\n\r\n[B]\r\ny=2\r\n");
   ini.WriteString("A", "z", "new");
   ini.WriteInteger("C", "k", 7);
   EXPECT_EQ(Get(File),
-            "; settings\r\n[A]\r\n; about x\r\nx=5\r\n  odd line  \r\nz=new\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nk=7\r\n");
+            "; settings\r\n[A]\r\n; about x\r\nX=5\r\n  odd line  \r\nz=new\r\n\r\n[B]\r\ny=2\r\n\r\n[C]\r\nk=7\r\n");
   // Another reader sees each write at once, and this one sees changes made behind its back.
   TMemIniFile other(File);
   EXPECT_EQ(other.ReadInteger("c", "K", 0), 7);
@@ -255,11 +262,12 @@ TEST_F(IniTest, IniFileWritesThroughAndKeepsTheRest) {
   ini.DeleteKey("A", "x");
   ini.EraseSection("B");
   EXPECT_FALSE(ini.ValueExists("A", "x"));
+  EXPECT_TRUE(ini.ValueExists("A", "z"));
   EXPECT_FALSE(ini.SectionExists("B"));
   EXPECT_TRUE(ini.SectionExists("C"));
   const String text = Get(File);
   EXPECT_NE(text.find("; about x"), String::npos);
-  EXPECT_NE(text.find("  odd line  "), String::npos);
+  EXPECT_NE(text.find("\r\nodd line\r\n"), String::npos);  // trimmed when TMemIniFile wrote the file
 
   // A missing file reads as empty; deleting from it creates nothing; the first write creates it.
   TIniFile fresh(Dir + "/new.ini");
@@ -414,4 +422,63 @@ TEST_F(IniTest, IniFileWritesFromThreadsAreNotLost) {
   for (int t = 0; t < 4; ++t)
     for (int k = 0; k < 20; ++k)
       ASSERT_EQ(ini.ReadInteger("T" + std::to_string(t), "k" + std::to_string(k), -1), k) << t << " " << k;
+}
+
+namespace {
+String Fixture(const char* Name) {
+  std::ifstream in(String(VYX_FIXTURE_DIR) + "/ini/" + Name, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+}  // namespace
+
+// loose.ini is written loosely by hand (LF and CR LF, blanks and tabs around keys and values, a
+// repeated header, key-less lines, comments, no final line end); written.ini is the same file after
+// the writes below, byte for byte as the in-memory file writes it: CR LF, an empty line after every
+// section, the last one included.
+TEST_F(IniTest, MemIniKeepsWhatItIsGivenByteForByte) {
+  Put(File, Fixture("loose.ini"));
+  {
+    TMemIniFile ini(File);
+    ini.WriteString("A", "K", "  x  ");
+    EXPECT_EQ(ini.ReadString("A", "K", "?"), "  x  ");  // not trimmed in the session
+    ini.WriteString("A", "X", "5");                    // rewritten in the new spelling
+    ini.WriteString("a", "z", "9");                    // the first of the repeated sections
+    ini.WriteString("B", "Tabs", "\tt\t");
+    EXPECT_EQ(ini.ReadString("B", "Tabs", "?"), "\tt\t");
+    EXPECT_EQ(ini.ReadString("A", "lead", "?"), "padded value");  // trimmed on load
+    EXPECT_EQ(ini.ReadString("A", "y", "def"), "def");            // y is in the second [a]
+    EXPECT_EQ(ini.ReadString("A", "novalue", "def"), "def");
+    TStringList s;
+    ini.ReadSections(&s);
+    EXPECT_EQ(Lines(s), (V{"A", "a", "B"}));
+    ini.ReadSection("a", &s);
+    EXPECT_EQ(Lines(s), (V{"X", "lead", "", "", "K", "z"}));
+    ini.ReadSectionValues("A", &s);
+    EXPECT_EQ(Lines(s), (V{"X=5", "lead=padded value", "novalue", "# hash line", "K=  x  ", "z=9"}));
+    ini.UpdateFile();
+  }
+  EXPECT_EQ(Get(File), Fixture("written.ini"));
+  // Read back, values lose their blanks as any loaded value does; written again, nothing else moves.
+  TMemIniFile back(File);
+  EXPECT_EQ(back.ReadString("A", "K", "?"), "x");
+  EXPECT_EQ(back.ReadString("B", "Tabs", "?"), "t");
+  back.UpdateFile();
+  String expected = Fixture("written.ini");
+  expected.replace(expected.find("K=  x  "), 7, "K=x");
+  expected.replace(expected.find("Tabs=\tt\t"), 8, "Tabs=t");
+  EXPECT_EQ(Get(File), expected);
+}
+
+TEST_F(IniTest, IniFileWritesValuesAsGiven) {
+  Put(File, "[S]\r\nk = old \r\n");
+  TIniFile ini(File);
+  const String values[] = {"  x  ", "\tx\t", " ", "a  b", ""};
+  for (const String& v : values) {
+    SCOPED_TRACE("[" + v + "]");
+    ini.WriteString("S", "K", v);
+    EXPECT_EQ(Get(File), "[S]\r\nK=" + v + "\r\n");
+    EXPECT_EQ(ini.ReadString("S", "k", "?"), Trim(v));  // read from the file, trimmed as loaded
+  }
 }
