@@ -140,6 +140,22 @@ Integer TStrings::IndexOfObject(TObject* AObject) const {
   return -1;
 }
 
+namespace {
+// The first N characters of Value as lines, split at CR LF, LF or CR.
+void SplitLines(TStrings& Lines, const String& Value, size_t N) {
+  Lines.Clear();
+  size_t i = 0;
+  while (i < N) {
+    size_t e = Value.find_first_of("\r\n", i);
+    if (e > N) e = N;
+    Lines.Add(Value.substr(i, e - i));
+    i = e;
+    if (i < N && Value[i] == '\r') ++i;
+    if (i < N && Value[i] == '\n') ++i;
+  }
+}
+}  // namespace
+
 void TStrings::LoadFromFile(const String& FileName) {
   TFileStream stream(FileName, fmOpenRead | fmShareDenyWrite);
   LoadFromStream(&stream);
@@ -153,7 +169,7 @@ void TStrings::LoadFromStream(TStream* Stream) {
     s.resize(size_t(size));
     s.resize(size_t(Stream->Read(s.data(), size)));
   }
-  SetTextStr(s);
+  SplitLines(*this, s, s.size());  // a file is read whole, a NUL kept inside its line
 }
 
 void TStrings::SaveToFile(const String& FileName) const {
@@ -227,17 +243,7 @@ String TStrings::GetTextStr() const {
 
 void TStrings::SetTextStr(const String& Value) {
   TUpdateGuard g(this);
-  Clear();
-  size_t i = 0;
-  const size_t n = std::min(Value.size(), Value.find('\0'));  // the text ends at a NUL
-  while (i < n) {
-    size_t e = Value.find_first_of("\r\n", i);
-    if (e > n) e = n;
-    Add(Value.substr(i, e - i));
-    i = e;
-    if (i < n && Value[i] == '\r') ++i;
-    if (i < n && Value[i] == '\n') ++i;
-  }
+  SplitLines(*this, Value, std::min(Value.size(), Value.find('\0')));  // the text ends at a NUL
 }
 
 String TStrings::GetDelimitedText() const { return JoinDelimited(FDelimiter, FQuoteChar, FStrictDelimiter); }

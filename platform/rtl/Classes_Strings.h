@@ -44,7 +44,7 @@ class TStrings : public TPersistent {
   virtual Integer IndexOfName(const String& Name) const;
   virtual Integer IndexOfObject(TObject* AObject) const;
   virtual void LoadFromFile(const String& FileName);
-  // Reads from the stream's position to its end.
+  // Reads from the stream's position to its end; a NUL stays inside its line.
   virtual void LoadFromStream(TStream* Stream);
   // Written to a temporary file that replaces FileName when complete.
   virtual void SaveToFile(const String& FileName) const;
@@ -82,7 +82,8 @@ class TStrings : public TPersistent {
 
   // Every line followed by LineBreak (CR LF).
   virtual String GetTextStr() const;
-  // Splits at CR LF, LF or CR; a final line break does not make an empty last line.
+  // Splits at CR LF, LF or CR; a final line break does not make an empty last line. The text ends
+  // at its first NUL, as a C string does.
   virtual void SetTextStr(const String& Value);
   String GetText() const { return GetTextStr(); }
   String Text() const { return GetTextStr(); }

@@ -86,6 +86,11 @@ TEST(StringList, SaveToStreamAndLoadFromStream) {
   TStringList t;
   t.LoadFromStream(&in);
   EXPECT_EQ(LinesOf(t), (Lines{"x", "y", "z"}));
+
+  // A stream is read whole: a NUL stays inside its line, unlike setting Text.
+  TStringStream nul(String("a\0b\nc", 5));
+  t.LoadFromStream(&nul);
+  EXPECT_EQ(LinesOf(t), (Lines{String("a\0b", 3), "c"}));
 }
 
 class TempDir {
