@@ -250,7 +250,10 @@ TFormatSettings WithCurrencyFormat(Byte F) {
 class FloatText : public ::testing::TestWithParam<FloatCase> {};
 TEST_P(FloatText, AsDelphiWritesIt) { EXPECT_EQ(GetParam().Call(), GetParam().Expected); }
 
-#define F(id, expr, expected) FloatCase{id, [] { return String(expr); }, expected}
+#define F(id, expr, expected)                 \
+  FloatCase {                                 \
+    id, [] { return String(expr); }, expected \
+  }
 
 INSTANTIATE_TEST_SUITE_P(
     FormatF, FloatText,
@@ -263,66 +266,77 @@ INSTANTIATE_TEST_SUITE_P(
         F("f_0_35_below", Format("%.1f", {0.35}), "0.3"), F("f_tie_units", Format("%.0f", {0.5}), "1"),
         F("f_tie_units_odd", Format("%.0f", {1.5}), "2"), F("f_tie_units_even", Format("%.0f", {2.5}), "3"),
         F("f_tie_units_negative", Format("%.0f", {-2.5}), "-3"), F("f_tie_tenths", Format("%.1f", {0.25}), "0.3"),
-        F("f_tie_hundredths", Format("%.2f", {0.125}), "0.13"), F("f_tie_thousandths", Format("%.3f", {0.0625}), "0.063"),
-        F("f_tie_4", Format("%.4f", {0.03125}), "0.0313"), F("f_tie_5", Format("%.5f", {0.015625}), "0.01563"),
-        F("f_tie_negative", Format("%.2f", {-0.125}), "-0.13"), F("f_negative_below", Format("%.2f", {-2.675}), "-2.67"),
+        F("f_tie_hundredths", Format("%.2f", {0.125}), "0.13"),
+        F("f_tie_thousandths", Format("%.3f", {0.0625}), "0.063"), F("f_tie_4", Format("%.4f", {0.03125}), "0.0313"),
+        F("f_tie_5", Format("%.5f", {0.015625}), "0.01563"), F("f_tie_negative", Format("%.2f", {-0.125}), "-0.13"),
+        F("f_negative_below", Format("%.2f", {-2.675}), "-2.67"),
         F("f_negative_to_zero", Format("%.2f", {-0.001}), "0.00"), F("f_carry", Format("%.2f", {9.999}), "10.00"),
         F("f_18_digits", Format("%f", {123456789012345678.0}), "123456789012345680.00"),
         F("f_18_decimals", Format("%.18f", {0.1}), "0.100000000000000006"),
         F("f_17_decimals", Format("%.17f", {0.1 + 0.2}), "0.30000000000000004"),
         F("f_third", Format("%.18f", {1.0 / 3}), "0.333333333333333315"),
-        F("f_19_integer_digits", Format("%f", {1e18}), "1E18"), F("f_huge", Format("%.2f", {1.5e25}), "1.50000000000000003E25"),
-        F("f_tiny", Format("%.3f", {1e-10}), "0.000"), F("f_extended", Format("%.2f", {2.675L}), "2.68"),
+        F("f_19_integer_digits", Format("%f", {1e18}), "1E18"),
+        F("f_huge", Format("%.2f", {1.5e25}), "1.50000000000000003E25"), F("f_tiny", Format("%.3f", {1e-10}), "0.000"),
+        F("f_extended", Format("%.2f", {2.675L}), "2.68"),
+        // An Extended closer to the tie than 18 digits show rounds from those 18 digits.
+        F("f_extended_18_digit_cut", Format("%.2f", {1.00499999999999999995L}), "1.01"),
         F("f_currency_exact", Format("%.2f", {Currency::FromRaw(26750)}), "2.68")),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FormatN, FloatText,
-    ::testing::Values(
-        F("n", Format("%n", {1234567.891}), "1,234,567.89"), F("n_2_675", Format("%n", {2.675}), "2.67"),
-        F("n_carry_adds_a_group", Format("%n", {999.995}), "1,000.00"),  // 999.99500000000000455
-        F("n_tie", Format("%.0n", {1234.5}), "1,235"), F("n_tie_negative", Format("%.0n", {-1234.5}), "-1,235"),
-        F("n_below_a_group", Format("%n", {100.0}), "100.00"), F("n_group", Format("%n", {1000.0}), "1,000.00"),
-        F("n_negative_groups", Format("%.1n", {-1234567.25}), "-1,234,567.3"),
-        F("n_negative_to_zero", Format("%n", {-0.001}), "0.00"),
-        F("n_18_digits", Format("%n", {123456789012345678.0}), "123,456,789,012,345,680.00"),
-        F("n_19_digits", Format("%n", {1e18}), "1E18")),
+    ::testing::Values(F("n", Format("%n", {1234567.891}), "1,234,567.89"), F("n_2_675", Format("%n", {2.675}), "2.67"),
+                      F("n_carry_adds_a_group", Format("%n", {999.995}), "1,000.00"),  // 999.99500000000000455
+                      F("n_tie", Format("%.0n", {1234.5}), "1,235"),
+                      F("n_tie_negative", Format("%.0n", {-1234.5}), "-1,235"),
+                      F("n_below_a_group", Format("%n", {100.0}), "100.00"),
+                      F("n_group", Format("%n", {1000.0}), "1,000.00"),
+                      F("n_negative_groups", Format("%.1n", {-1234567.25}), "-1,234,567.3"),
+                      F("n_negative_to_zero", Format("%n", {-0.001}), "0.00"),
+                      F("n_18_digits", Format("%n", {123456789012345678.0}), "123,456,789,012,345,680.00"),
+                      F("n_19_digits", Format("%n", {1e18}), "1E18")),
     CaseName);
 
-INSTANTIATE_TEST_SUITE_P(
-    FormatM, FloatText,
-    ::testing::Values(
-        F("m_format_0", Format("%m", {1234.5}, WithCurrencyFormat(0)), "$1,234.50"),
-        F("m_format_1", Format("%m", {1234.5}, WithCurrencyFormat(1)), "1,234.50$"),
-        F("m_format_2", Format("%m", {1234.5}, WithCurrencyFormat(2)), "$ 1,234.50"),
-        F("m_format_3", Format("%m", {1234.5}, WithCurrencyFormat(3)), "1,234.50 $"),
-        F("m_binary_value", Format("%m", {2.675}), "$2.67"), F("m_currency_exact", Format("%m", {Currency::FromRaw(26750)}), "$2.68"),
-        F("m_tie", Format("%.0m", {0.5}), "$1"), F("m_negative", Format("%m", {-2.675}), "($2.67)"),
-        F("m_negative_to_zero", Format("%m", {-0.001}), "$0.00"), F("m_prec", Format("%.3m", {1.0005}), "$1.000")),
-    CaseName);
+INSTANTIATE_TEST_SUITE_P(FormatM, FloatText,
+                         ::testing::Values(F("m_format_0", Format("%m", {1234.5}, WithCurrencyFormat(0)), "$1,234.50"),
+                                           F("m_format_1", Format("%m", {1234.5}, WithCurrencyFormat(1)), "1,234.50$"),
+                                           F("m_format_2", Format("%m", {1234.5}, WithCurrencyFormat(2)), "$ 1,234.50"),
+                                           F("m_format_3", Format("%m", {1234.5}, WithCurrencyFormat(3)), "1,234.50 $"),
+                                           F("m_binary_value", Format("%m", {2.675}), "$2.67"),
+                                           F("m_currency_exact", Format("%m", {Currency::FromRaw(26750)}), "$2.68"),
+                                           F("m_tie", Format("%.0m", {0.5}), "$1"),
+                                           F("m_negative", Format("%m", {-2.675}), "($2.67)"),
+                                           F("m_negative_to_zero", Format("%m", {-0.001}), "$0.00"),
+                                           F("m_prec", Format("%.3m", {1.0005}), "$1.000")),
+                         CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FloatToStrF, FloatText,
-    ::testing::Values(
-        F("fixed_18", FloatToStrF(2.675, ffFixed, 18, 2), "2.67"), F("fixed_15", FloatToStrF(2.675, ffFixed, 15, 2), "2.67"),
-        F("fixed_precision_first", FloatToStrF(2.675, ffFixed, 3, 5), "2.67000"),
-        F("fixed_precision_tie", FloatToStrF(1234.5, ffFixed, 4, 2), "1235.00"),
-        F("number", FloatToStrF(1.005, ffNumber, 15, 2), "1.00"), F("currency", FloatToStrF(0.35, ffCurrency, 15, 1), "$0.3"),
-        F("general_keeps_15", FloatToStrF(2.675, ffGeneral, 15, 0), "2.675"),
-        F("general_3", FloatToStrF(2.675, ffGeneral, 3, 0), "2.67"),
-        F("general_exponent_digits", FloatToStrF(1.5e-7, ffGeneral, 15, 3), "1.5E-007"),
-        F("exponent", FloatToStrF(2.675, ffExponent, 3, 2), "2.67E+00"),
-        F("floattostr_switch", FloatToStr(1e-5), "1E-5"), F("floattostr_fixed", FloatToStr(0.0001), "0.0001"),
-        F("floattostr_sum", FloatToStr(0.1 + 0.2), "0.3"), F("floattostr_17_digits", FloatToStr(123456789012345678.0), "1.23456789012346E17")),
+    ::testing::Values(F("fixed_18", FloatToStrF(2.675, ffFixed, 18, 2), "2.67"),
+                      F("fixed_15", FloatToStrF(2.675, ffFixed, 15, 2), "2.67"),
+                      F("fixed_precision_first", FloatToStrF(2.675, ffFixed, 3, 5), "2.67000"),
+                      F("fixed_precision_tie", FloatToStrF(1234.5, ffFixed, 4, 2), "1235.00"),
+                      F("number", FloatToStrF(1.005, ffNumber, 15, 2), "1.00"),
+                      F("currency", FloatToStrF(0.35, ffCurrency, 15, 1), "$0.3"),
+                      F("general_keeps_15", FloatToStrF(2.675, ffGeneral, 15, 0), "2.675"),
+                      F("general_3", FloatToStrF(2.675, ffGeneral, 3, 0), "2.67"),
+                      F("general_exponent_digits", FloatToStrF(1.5e-7, ffGeneral, 15, 3), "1.5E-007"),
+                      F("exponent", FloatToStrF(2.675, ffExponent, 3, 2), "2.67E+00"),
+                      F("floattostr_switch", FloatToStr(1e-5), "1E-5"),
+                      F("floattostr_fixed", FloatToStr(0.0001), "0.0001"),
+                      F("floattostr_sum", FloatToStr(0.1 + 0.2), "0.3"),
+                      F("floattostr_17_digits", FloatToStr(123456789012345678.0), "1.23456789012346E17")),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     FormatFloat, FloatText,
     ::testing::Values(
-        F("binary_value_below", FormatFloat("0.0", 0.35), "0.3"), F("binary_value_above", FormatFloat("0.0", 0.45), "0.5"),
-        F("binary_2_675", FormatFloat("0.00", 2.675), "2.67"), F("binary_9_9995", FormatFloat("0.000", 9.9995), "9.999"),
-        F("tie_units", FormatFloat("0", 0.5), "1"), F("tie_units_negative", FormatFloat("0", -2.5), "-3"),
-        F("tie_tenths", FormatFloat("0.0", 0.25), "0.3"), F("tie_hundredths", FormatFloat("0.00", 0.125), "0.13"),
+        F("binary_value_below", FormatFloat("0.0", 0.35), "0.3"),
+        F("binary_value_above", FormatFloat("0.0", 0.45), "0.5"), F("binary_2_675", FormatFloat("0.00", 2.675), "2.67"),
+        F("binary_9_9995", FormatFloat("0.000", 9.9995), "9.999"), F("tie_units", FormatFloat("0", 0.5), "1"),
+        F("extended_18_digit_cut", FormatFloat("0", 0.49999999999999999997L), "1"),
+        F("tie_units_negative", FormatFloat("0", -2.5), "-3"), F("tie_tenths", FormatFloat("0.0", 0.25), "0.3"),
+        F("tie_hundredths", FormatFloat("0.00", 0.125), "0.13"),
         F("tie_thousandths", FormatFloat("#,##0.000", 1234.0625), "1,234.063"),
         F("tie_optional", FormatFloat("0.##", 0.125), "0.13"),
         F("integer_digits_18", FormatFloat("0", 123456789012345678.0), "123456789012345680"),
