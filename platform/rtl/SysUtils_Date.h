@@ -91,9 +91,11 @@ TDateTime DosDateTimeToDateTime(LongWord DosDateTime);
 
 // ---- Formatting ----
 
-// Delphi's specifiers, case-insensitive: c d dd ddd dddd ddddd dddddd e ee m mm mmm mmmm (minutes right
-// after an h) yy yyyy h hh n nn s ss z zzz t tt am/pm a/p ampm / : 'literal' "literal"; other characters
-// are copied. am/pm and a/p keep the case they are written in and make a preceding h use a 12-hour clock.
+// Delphi's specifiers, case-insensitive: c d dd ddd dddd ddddd dddddd e ee m mm mmm mmmm yy yyyy h hh
+// n nn s ss z zzz t tt am/pm a/p ampm / : 'literal' "literal"; other characters are copied. A run of
+// one letter is one specifier, the longest form standing for longer runs (mmmmm is mmmm, hhh is hh).
+// m is the minute when the letter before it, literals aside, was an h. am/pm and a/p keep the case
+// they are written in and make a preceding h use a 12-hour clock.
 String FormatDateTime(const String& Format, TDateTime DateTime);
 String FormatDateTime(const String& Format, TDateTime DateTime, const TFormatSettings& AFormatSettings);
 void DateTimeToString(String& Result, const String& Format, TDateTime DateTime);

@@ -249,12 +249,17 @@ String FloatToStr(Extended Value, const TFormatSettings& AFormatSettings);
 // ffGeneral: shortest of fixed and exponent with Precision significant digits (exponent when the
 // exponent is >= Precision or < -4); ffExponent "d.dddE+dd" with Digits exponent digits (0..4);
 // ffFixed/ffNumber: Digits decimals (ffNumber with thousand separators); ffCurrency: the currency forms.
+// Every float text (this, Format's e f g n m, FormatFloat) starts from the exact binary value at 18
+// significant digits and rounds that digit string once, ties away from zero: 2.675 to two decimals
+// is "2.67", since the Double is 2.67499999...; a result of zero has no sign.
 String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integer Digits);
 String FloatToStrF(Extended Value, TFloatFormat Format, Integer Precision, Integer Digits,
                    const TFormatSettings& AFormatSettings);
 // Picture formats: '0' digit, '#' optional digit, '.' decimal point, ',' thousands (anywhere left of the
 // point), 'E+'/'E-'/'e+'/'e-' exponent, quoted '...' "..." literals, and up to three ';' sections
-// (positive;negative;zero).
+// (positive;negative;zero). The section follows the value's sign, and the zero section takes over
+// when the value rounds to zero; an empty negative or zero section means the first, an empty first
+// one FloatToStr. Every '0' after the point writes a digit, past the 18th too.
 String FormatFloat(const String& Format, Extended Value);
 String FormatFloat(const String& Format, Extended Value, const TFormatSettings& AFormatSettings);
 String FormatCurr(const String& Format, Currency Value);
@@ -279,7 +284,8 @@ Extended CurrToFloat(Currency Value);
 // ---- Format ----
 
 // Delphi's Format: "%" [index ":"] ["-"] [width] ["." prec] type, where index, width and prec may be
-// "*" (taken from the arguments); types d u x e f g n m p s, in either case, and "%%".
+// "*" (taken from the arguments); types d u x e f g n m p s, in either case, and "%%". f, n and m
+// show up to 18 digits left of the point, and the general form beyond.
 // A specifier that does not fit its argument raises EConvertError "Format '%s' invalid or incompatible
 // with argument", a missing one "No argument for format '%s'". A Variant argument is converted to what
 // the specifier asks for.
