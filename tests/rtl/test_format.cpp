@@ -365,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(
         F("literal_sections", FormatFloat("\"pos\";\"neg\";\"zero\"", -5), "neg"),
         F("literal_sections_zero", FormatFloat("\"pos\";\"neg\";\"zero\"", 0), "zero"),
         F("sci_binary_value", FormatFloat("0.00E+00", 2.675), "2.67E+00"),
-        F("sci_tie", FormatFloat("0.0E+0", 0.125), "1.3E-1")),
+        F("sci_tie", FormatFloat("0.0E+0", 0.125), "1.3E-1"),
+        F("curr_exact", FormatCurr("0.00", Currency::FromRaw(26750)), "2.68"),
+        F("curr_negative_to_zero", FormatCurr("0.00", Currency::FromRaw(-40)), "0.00")),
     CaseName);
 
 #undef F
