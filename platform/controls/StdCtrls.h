@@ -228,10 +228,28 @@ class TCustomEdit : public TWinControl {
   void ReplaceText(const String& NewText, Integer NewSelStart);
   String ApplyCharCase(const String& S) const;
   TRect TextArea();
+  // The selection from its fixed end to the caret (either way round), then the caret shown there.
+  void Select(Integer Anchor, Integer Caret);
+  Integer CaretIndex() const { return FCaretAtStart ? FSelStart : FSelStart + FSelLength; }
+  Integer AnchorIndex() const { return FCaretAtStart ? FSelStart + FSelLength : FSelStart; }
+  // Where the character at Index starts, in client coordinates of the text as shown (scrolled).
+  virtual TPoint PosFromChar(Integer Index);
+  // The character boundary nearest to a client point.
+  virtual Integer CharFromPos(TPoint P);
+  // Scrolls the text so that the caret shows, and moves the system caret there when focused.
+  virtual void ScrollCaret();
+  // Width in pixels of the first Count characters of S in the control's font.
+  Integer TextExtent(const String& S, Integer Count);
+  Integer LineHeight();
+  // The word around Index (letters, digits and '_'), as a selection.
+  void SelectWordAt(Integer Index);
 
   TCanvas* FCanvas;
-  Integer FSelStart = 0;  // 0-based caret position
+  Integer FSelStart = 0;  // 0-based start of the selection
   Integer FSelLength = 0;
+  bool FCaretAtStart = false;  // the caret is at the selection's start (Shift+Left, a drag leftwards)
+  Integer FScrollX = 0;        // pixels of text scrolled out on the left
+  bool FMouseSelecting = false;
   Integer FMaxLength = 0;
   bool FReadOnly = false;
   Char FPasswordChar = 0;

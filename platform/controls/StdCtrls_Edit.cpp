@@ -95,8 +95,10 @@ void TCustomEdit::SetTextProp(const String& Value) {
 void TCustomEdit::ReplaceText(const String& NewText, Integer NewSelStart) {
   FSelStart = std::clamp<Integer>(NewSelStart, 0, Integer(NewText.size()));
   FSelLength = 0;
+  FCaretAtStart = false;
   FModified = true;
   if (GetText() == NewText) {
+    ScrollCaret();
     Invalidate();
     return;
   }
@@ -105,10 +107,100 @@ void TCustomEdit::ReplaceText(const String& NewText, Integer NewSelStart) {
   Perform(CM_TEXTCHANGED, 0, 0);
 }
 
+void TCustomEdit::Select(Integer Anchor, Integer Caret) {
+  Integer len = Integer(GetText().size());
+  Anchor = std::clamp<Integer>(Anchor, 0, len);
+  Caret = std::clamp<Integer>(Caret, 0, len);
+  FSelStart = std::min(Anchor, Caret);
+  FSelLength = std::abs(Caret - Anchor);
+  FCaretAtStart = Caret < Anchor;
+  ScrollCaret();
+  Invalidate();
+}
+
+Integer TCustomEdit::TextExtent(const String& S, Integer Count) {
+  Count = std::clamp<Integer>(Count, 0, Integer(S.size()));
+  if (Count == 0) return 0;
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  SIZE sz{0, 0};
+  GetTextExtentPoint32(dc, S.c_str(), Count, &sz);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return sz.cx;
+}
+
+Integer TCustomEdit::LineHeight() {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, GetFont()->GetHandle());
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  return tm.tmHeight;
+}
+
+TPoint TCustomEdit::PosFromChar(Integer Index) {
+  TRect area = TextArea();
+  return TPoint{area.Left - FScrollX + TextExtent(DisplayText(), Index), area.Top};
+}
+
+Integer TCustomEdit::CharFromPos(TPoint P) {
+  // The boundary nearest to the point: past the middle of a character is after it.
+  String text = DisplayText();
+  Integer x = P.X - (TextArea().Left - FScrollX);
+  Integer prev = 0;
+  for (Integer i = 1; i <= Integer(text.size()); ++i) {
+    Integer w = TextExtent(text, i);
+    if (x < (prev + w + 1) / 2) return i - 1;
+    prev = w;
+  }
+  return Integer(text.size());
+}
+
+void TCustomEdit::ScrollCaret() {
+  TRect area = TextArea();
+  Integer width = std::max<Integer>(1, area.Width());
+  String text = DisplayText();
+  Integer caretX = TextExtent(text, CaretIndex());
+  Integer old = FScrollX;
+  if (TextExtent(text, Integer(text.size())) < width) {
+    FScrollX = 0;
+  } else if (caretX < FScrollX) {
+    FScrollX = std::max<Integer>(0, caretX - width / 4);  // a quarter of the width comes back in view
+  } else if (caretX >= FScrollX + width) {
+    FScrollX = caretX - width * 3 / 4;
+  }
+  if (FScrollX != old) Invalidate();
+  if (HandleAllocated() && Focused()) {
+    TPoint p = PosFromChar(CaretIndex());
+    SetCaretPos(p.X, p.Y);
+  }
+}
+
+void TCustomEdit::SelectWordAt(Integer Index) {
+  String t = GetText();
+  auto word = [&](Integer i) {
+    Byte c = Byte(t[size_t(i)]);
+    return IsCharAlphaNumeric(Char(c)) || c == '_';
+  };
+  Integer len = Integer(t.size());
+  Integer a = std::clamp<Integer>(Index, 0, len), b = a;
+  if (a < len && word(a)) {
+    while (a > 0 && word(a - 1)) --a;
+    while (b < len && word(b)) ++b;
+  } else if (a > 0 && word(a - 1)) {
+    b = a;
+    while (a > 0 && word(a - 1)) --a;
+  }
+  Select(a, b);
+}
+
 void TCustomEdit::TextChanged() {
   Integer len = Integer(FText.size());
   FSelStart = std::min(FSelStart, len);
   FSelLength = std::min(FSelLength, len - FSelStart);
+  ScrollCaret();
   Invalidate();
   Change();
 }
@@ -117,16 +209,11 @@ void TCustomEdit::Change() {
   if (OnChange) OnChange(this);
 }
 
-void TCustomEdit::SetSelStart(Integer Value) {
-  FSelStart = std::clamp<Integer>(Value, 0, Integer(GetText().size()));
-  FSelLength = 0;
-  Invalidate();
-}
+void TCustomEdit::SetSelStart(Integer Value) { Select(Value, Value); }
 
 void TCustomEdit::SetSelLength(Integer Value) {
   Integer len = Integer(GetText().size());
-  FSelLength = std::clamp<Integer>(Value, 0, len - FSelStart);
-  Invalidate();
+  Select(FSelStart, FSelStart + std::clamp<Integer>(Value, 0, len - FSelStart));
 }
 
 String TCustomEdit::GetSelText() { return GetText().substr(size_t(FSelStart), size_t(FSelLength)); }
@@ -138,11 +225,7 @@ void TCustomEdit::SetSelText(const String& Value) {
   ReplaceText(next, FSelStart + Integer(v.size()));
 }
 
-void TCustomEdit::SelectAll() {
-  FSelStart = 0;
-  FSelLength = Integer(GetText().size());
-  Invalidate();
-}
+void TCustomEdit::SelectAll() { Select(0, Integer(GetText().size())); }
 
 void TCustomEdit::CopyToClipboard() {
   if (FPasswordChar || FSelLength == 0) return;
@@ -209,22 +292,34 @@ bool TCustomEdit::WantsKey(Word Key) {
 
 void TCustomEdit::KeyCommand(Word Key, TShiftState Shift) {
   Integer len = Integer(GetText().size());
-  Integer caret = FSelStart + FSelLength;
+  Integer caret = CaretIndex();
+  // Shift moves the caret away from the selection's fixed end; without it the selection goes.
   auto moveTo = [&](Integer Pos) {
     Pos = std::clamp<Integer>(Pos, 0, len);
-    if (Shift.Contains(ssShift)) {
-      Integer anchor = FSelStart;
-      FSelStart = std::min(anchor, Pos);
-      FSelLength = std::abs(Pos - anchor);
-    } else {
-      FSelStart = Pos;
-      FSelLength = 0;
-    }
-    Invalidate();
+    Select(Shift.Contains(ssShift) ? AnchorIndex() : Pos, Pos);
   };
+  // Ctrl+Left and Ctrl+Right go by words: to the start of this or the previous word, to the start of
+  // the next one.
+  String t = GetText();
+  auto blank = [&](Integer i) { return Byte(t[size_t(i)]) <= ' '; };
+  auto wordLeft = [&](Integer i) {
+    while (i > 0 && blank(i - 1)) --i;
+    while (i > 0 && !blank(i - 1)) --i;
+    return i;
+  };
+  auto wordRight = [&](Integer i) {
+    while (i < len && !blank(i)) ++i;
+    while (i < len && blank(i)) ++i;
+    return i;
+  };
+  const bool ctrl = Shift.Contains(ssCtrl);
   switch (Key) {
-    case VK_LEFT: moveTo(FSelLength && !Shift.Contains(ssShift) ? FSelStart : caret - 1); break;
-    case VK_RIGHT: moveTo(FSelLength && !Shift.Contains(ssShift) ? caret : caret + 1); break;
+    case VK_LEFT:
+      moveTo(ctrl ? wordLeft(caret) : FSelLength && !Shift.Contains(ssShift) ? FSelStart : caret - 1);
+      break;
+    case VK_RIGHT:
+      moveTo(ctrl ? wordRight(caret) : FSelLength && !Shift.Contains(ssShift) ? FSelStart + FSelLength : caret + 1);
+      break;
     case VK_HOME: moveTo(0); break;
     case VK_END: moveTo(len); break;
     case VK_DELETE:
@@ -265,13 +360,14 @@ void TCustomEdit::PaintWindow(HDC DC) {
     IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
     String text = DisplayText();
     SetBkMode(dc, TRANSPARENT);
-    TextOut(dc, area.Left, area.Top, text.c_str(), int(text.size()));
+    const Integer x0 = area.Left - FScrollX;
+    TextOut(dc, x0, area.Top, text.c_str(), int(text.size()));
     bool showSel = FSelLength > 0 && (Focused() || !FHideSelection);
     if (showSel) {
       SIZE before, sel;
       GetTextExtentPoint32(dc, text.c_str(), FSelStart, &before);
       GetTextExtentPoint32(dc, text.c_str() + FSelStart, FSelLength, &sel);
-      TRect hl(area.Left + before.cx, area.Top, area.Left + before.cx + sel.cx, area.Top + c->TextHeight("Wg"));
+      TRect hl(x0 + before.cx, area.Top, x0 + before.cx + sel.cx, area.Top + c->TextHeight("Wg"));
       c->GetBrush()->SetColor(clHighlight);
       c->FillRect(hl);
       c->GetFont()->SetColor(clHighlightText);
@@ -331,44 +427,56 @@ void TCustomEdit::Dispatch(TMessage& Message) {
       return;
     }
     case WM_LBUTTONDOWN: {
+      // A click puts the caret at the nearest boundary (Shift: extends the selection there); a drag
+      // with the button down selects from there.
       if (CanFocus() && !Focused() && HandleAllocated()) SetFocus();
       auto& m = MessageAs<TWMMouse>(Message);
-      TRect area = TextArea();
-      String text = DisplayText();
-      FCanvas->SetFont(GetFont());
-      Integer pos = 0;
-      Integer x = m.XPos() - area.Left;
-      while (pos < Integer(text.size()) &&
-             (FCanvas->TextWidth(text.substr(0, size_t(pos))) + FCanvas->TextWidth(text.substr(size_t(pos), 1)) / 2) < x)
-        ++pos;
-      static_cast<TControlCanvas*>(FCanvas)->FreeHandle();
-      if (!IsMultiLine()) SetSelStart(pos);
+      Integer pos = CharFromPos(TPoint{m.XPos(), m.YPos()});
+      Select((m.Keys() & MK_SHIFT) ? AnchorIndex() : pos, pos);
+      FMouseSelecting = true;
       inherited::Dispatch(Message);
       return;
     }
+    case WM_MOUSEMOVE: {
+      auto& m = MessageAs<TWMMouse>(Message);
+      if (FMouseSelecting && (m.Keys() & MK_LBUTTON))
+        Select(AnchorIndex(), CharFromPos(TPoint{m.XPos(), m.YPos()}));
+      break;
+    }
+    case WM_LBUTTONUP: FMouseSelecting = false; break;
+    case WM_LBUTTONDBLCLK: {
+      auto& m = MessageAs<TWMMouse>(Message);
+      SelectWordAt(CharFromPos(TPoint{m.XPos(), m.YPos()}));
+      FMouseSelecting = false;
+      break;
+    }
     case WM_SETFOCUS:
+      CreateCaret(Handle(), nullptr, 1, LineHeight());
       if (FAutoSelect && !IsMultiLine() && GetKeyState(VK_LBUTTON) >= 0) SelectAll();
+      ScrollCaret();
+      ShowCaret(Handle());
       Invalidate();
       break;
-    case WM_KILLFOCUS: Invalidate(); break;
+    case WM_KILLFOCUS:
+      DestroyCaret();
+      FMouseSelecting = false;
+      Invalidate();
+      break;
     case EM_GETSEL:
       if (Message.WParam) *reinterpret_cast<DWORD*>(Message.WParam) = DWORD(FSelStart);
       if (Message.LParam) *reinterpret_cast<DWORD*>(Message.LParam) = DWORD(FSelStart + FSelLength);
       Message.Result = LRESULT(MAKELONG(Word(FSelStart), Word(FSelStart + FSelLength)));
       return;
     case EM_SETSEL: {
+      // The start is the fixed end and the end the caret's; -1 as the start drops the selection.
       Integer len = Integer(GetText().size());
       Integer a = Integer(intptr_t(Message.WParam)), b = Integer(Message.LParam);
       if (a < 0) {
-        FSelLength = 0;
+        Select(CaretIndex(), CaretIndex());
       } else {
         if (b < 0) b = len;
-        a = std::clamp(a, 0, len);
-        b = std::clamp(b, 0, len);
-        FSelStart = std::min(a, b);
-        FSelLength = std::abs(b - a);
+        Select(a, b);
       }
-      Invalidate();
       return;
     }
     case EM_REPLACESEL:

@@ -238,3 +238,17 @@ constexpr int IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, ID
               IDHELP = 9;
 int MessageBox(HWND Wnd, const char* Text, const char* Caption, UINT Type);
 BOOL MessageBeep(UINT Type);  // counted by the dialog service; makes no sound
+
+// ---- The caret ----
+// One caret a thread, as in Win32: made hidden (ShowCaret once to show it), drawn by inverting the
+// pixels of its rectangle on its window, blinking on the platform clock through a timer on that
+// window, taken off while the window paints (BeginPaint ... EndPaint), gone with its window.
+// Bitmap: 0 a solid caret, (HBITMAP)1 a gray one (drawn solid here), else a bitmap XOR-ed in.
+BOOL CreateCaret(HWND Wnd, HBITMAP Bitmap, int Width, int Height);  // 0 width or height: a border's
+BOOL DestroyCaret();
+BOOL ShowCaret(HWND Wnd);  // Wnd 0: the thread's caret; fails for a caret of another window
+BOOL HideCaret(HWND Wnd);  // hides are counted: as many ShowCaret calls show it again
+BOOL SetCaretPos(int X, int Y);  // client coordinates of the caret's window
+BOOL GetCaretPos(POINT* Point);
+UINT GetCaretBlinkTime();  // 530 ms
+BOOL SetCaretBlinkTime(UINT Milliseconds);

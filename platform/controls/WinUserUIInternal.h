@@ -48,3 +48,10 @@ void PruneLocked();
 
 // The union of the monitors.
 TRect VyxVirtualScreenLocked();
+
+namespace vyx_user {
+// BeginPaint takes the caret off a window it is about to paint, EndPaint puts it back. Called
+// without VyxWaitLock held.
+void CaretBeginPaint(HWND Wnd);
+void CaretEndPaint(HWND Wnd);
+}  // namespace vyx_user

@@ -285,6 +285,7 @@ HWND WindowFromDC(HDC DC) {
 }
 
 HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
+  CaretBeginPaint(Wnd);
   HDC dc;
   bool erase;
   TRect box;
@@ -317,6 +318,7 @@ HDC BeginPaint(HWND Wnd, PAINTSTRUCT* Paint) {
 BOOL EndPaint(HWND Wnd, const PAINTSTRUCT* Paint) {
   if (!Paint) return FALSE;
   ReleaseDC(Wnd, Paint->hdc);
+  CaretEndPaint(Wnd);
   return TRUE;
 }
 
