@@ -266,6 +266,9 @@ class TEdit : public TCustomEdit {
   explicit TEdit(TComponent* AOwner) : TCustomEdit(AOwner) {}
 };
 
+enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
+VYX_ENUM_INFO(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
+              scEndScroll)
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 VYX_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 
@@ -285,8 +288,10 @@ class TCustomMemo : public TCustomEdit {
   void SetWantReturns(bool Value) { FWantReturns = Value; }
   bool GetWantTabs() const { return FWantTabs; }
   void SetWantTabs(bool Value) { FWantTabs = Value; }
-  // Line and column of the caret (0-based).
+  // Line and column of the caret (0-based), in the lines as shown: with WordWrap a long line is
+  // several.
   TPoint GetCaretPos();
+  void Dispatch(TMessage& Message) override;
 
  protected:
   void PaintWindow(HDC DC) override;
@@ -295,9 +300,36 @@ class TCustomMemo : public TCustomEdit {
   void KeyCommand(Word Key, TShiftState Shift) override;
   void TextChanged() override;
   void LinesChanged(TObject* Sender);
+  TPoint PosFromChar(Integer Index) override;
+  Integer CharFromPos(TPoint P) override;
+  void ScrollCaret() override;
 
  private:
+  // A line as shown: where it starts in the text and how many characters it has (no line break).
+  struct TShownLine {
+    Integer Start = 0, Length = 0;
+  };
+  const std::vector<TShownLine>& ShownLines();
+  Integer LineFromChar(Integer Index);
+  // Width of Count characters from Start, tabs to every eighth average character width.
+  Integer RunWidth(Integer Start, Integer Count);
+  TRect TextBox();  // the text area, without the scroll bars
+  TRect ScrollBarRect(bool Horizontal);
+  Integer VisibleLines();
+  Integer WidestLine();
+  void ScrollTo(Integer TopLine, Integer ScrollX);
+  void ScrollBy(bool Horizontal, TScrollCode Code);
+  void UpdateScrollInfo();
+
   TStrings* FLines;
+  std::vector<TShownLine> FShown;
+  Integer FShownStamp = -1, FStamp = 0;  // FStamp changes with the text and the wrap settings
+  Integer FShownWidth = -1;
+  HFONT FShownFont = nullptr;
+  Integer FCharWidths[256] = {};
+  Integer FTabWidth = 0, FLineHeight = 0;
+  Integer FTopLine = 0;
+  Integer FWantX = -1;  // the column in pixels that Up and Down keep, once they start
   TScrollStyle FScrollBars = ssNone;
   bool FWordWrap = true;
   bool FWantReturns = true;
@@ -447,11 +479,12 @@ class TComboBox : public TCustomComboBox {
 
 enum TScrollBarKind { sbHorizontal, sbVertical };
 VYX_ENUM_INFO(TScrollBarKind, sbHorizontal, sbVertical)
-enum TScrollCode { scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom, scEndScroll };
-VYX_ENUM_INFO(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPosition, scTrack, scTop, scBottom,
-              scEndScroll)
 using TScrollEvent = TEvent<void(TObject* Sender, TScrollCode ScrollCode, Integer& ScrollPos)>;
 VYX_EVENT_INFO(TScrollEvent, "Sender", "ScrollCode", "ScrollPos")
+
+namespace vyx_controls {
+struct TScrollBarLook;
+}
 
 class TScrollBar : public TWinControl {
   VYX_CLASS(TScrollBar, TWinControl)
@@ -486,6 +519,7 @@ class TScrollBar : public TWinControl {
   void PaintWindow(HDC DC) override;
   bool WantsKey(Word Key) override;
   TRect ThumbRect();
+  vyx_controls::TScrollBarLook Look();
 
  private:
   TCanvas* FCanvas;

@@ -510,11 +510,16 @@ void TCustomMemo::SetLines(TStrings* Value) { FLines->Assign(Value); }
 
 void TCustomMemo::SetScrollBars(TScrollStyle Value) {
   FScrollBars = Value;
+  ++FStamp;
+  ScrollCaret();
   Invalidate();
 }
 
 void TCustomMemo::SetWordWrap(bool Value) {
   FWordWrap = Value;
+  ++FStamp;
+  if (FWordWrap) FScrollX = 0;
+  ScrollCaret();
   Invalidate();
 }
 
@@ -531,6 +536,7 @@ void TCustomMemo::LinesChanged(TObject*) {
 }
 
 void TCustomMemo::TextChanged() {
+  ++FStamp;
   if (!FSyncing) {
     FSyncing = true;
     try {
@@ -550,65 +556,408 @@ bool TCustomMemo::WantsKey(Word Key) {
   return inherited::WantsKey(Key);
 }
 
-TPoint TCustomMemo::GetCaretPos() {
-  String t = GetText();
-  Integer caret = FSelStart + FSelLength, line = 0, col = 0;
-  for (Integer i = 0; i < caret && i < Integer(t.size()); ++i) {
-    if (t[size_t(i)] == '\n') {
-      ++line;
-      col = 0;
-    } else if (t[size_t(i)] != '\r') {
-      ++col;
-    }
+TRect TCustomMemo::ScrollBarRect(bool Horizontal) {
+  TRect r = GetClientRect();
+  if (FBorderStyle == bsSingle) InflateRect(r, -2, -2);
+  const bool v = FScrollBars == ssVertical || FScrollBars == ssBoth;
+  const bool h = FScrollBars == ssHorizontal || FScrollBars == ssBoth;
+  const Integer cx = GetSystemMetrics(SM_CXVSCROLL), cy = GetSystemMetrics(SM_CYHSCROLL);
+  if (Horizontal) return h ? TRect(r.Left, r.Bottom - cy, v ? r.Right - cx : r.Right, r.Bottom) : TRect();
+  return v ? TRect(r.Right - cx, r.Top, r.Right, h ? r.Bottom - cy : r.Bottom) : TRect();
+}
+
+TRect TCustomMemo::TextBox() {
+  TRect r = TextArea();
+  if (!IsRectEmpty(ScrollBarRect(false))) r.Right = ScrollBarRect(false).Left;
+  if (!IsRectEmpty(ScrollBarRect(true))) r.Bottom = ScrollBarRect(true).Top;
+  return r;
+}
+
+Integer TCustomMemo::RunWidth(Integer Start, Integer Count) {
+  ShownLines();  // the widths of the current font
+  const String& t = FText;
+  Integer x = 0;
+  for (Integer i = Start; i < Start + Count && i < Integer(t.size()); ++i) {
+    Byte c = Byte(t[size_t(i)]);
+    x = c == '\t' ? (x / FTabWidth + 1) * FTabWidth : x + FCharWidths[c];
   }
-  return TPoint{col, line};
+  return x;
+}
+
+const std::vector<TCustomMemo::TShownLine>& TCustomMemo::ShownLines() {
+  HFONT font = GetFont()->GetHandle();
+  if (font != FShownFont || !FShownFont) {
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    for (int c = 0; c < 256; ++c) {
+      char ch = char(c);
+      SIZE sz{0, 0};
+      GetTextExtentPoint32(dc, &ch, 1, &sz);
+      FCharWidths[c] = sz.cx;
+    }
+    TEXTMETRIC tm{};
+    GetTextMetrics(dc, &tm);
+    FTabWidth = std::max<Integer>(1, 8 * tm.tmAveCharWidth);
+    FLineHeight = std::max<Integer>(1, tm.tmHeight);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    FShownFont = font;
+    FShownStamp = -1;
+  }
+  const Integer width = FWordWrap ? std::max<Integer>(1, TextBox().Width()) : 0;
+  if (FShownStamp == FStamp && FShownWidth == width) return FShown;
+  FShown.clear();
+  const String& t = FText;
+  const Integer n = Integer(t.size());
+  auto advance = [&](Integer x, Byte c) { return c == '\t' ? (x / FTabWidth + 1) * FTabWidth : x + FCharWidths[c]; };
+  Integer p = 0;
+  while (true) {
+    // One line of the text up to its break (CR LF, LF or a lone CR).
+    Integer e = p;
+    while (e < n && t[size_t(e)] != '\r' && t[size_t(e)] != '\n') ++e;
+    // Wrapped: a line ends after the last blank that fits, or inside a word longer than the line;
+    // blanks may hang past the right edge.
+    Integer s = p;
+    while (width > 0 && s < e) {
+      Integer x = 0, i = s, brk = -1;
+      while (i < e) {
+        Byte c = Byte(t[size_t(i)]);
+        Integer nx = advance(x, c);
+        if (c != ' ' && nx > width && i > s) break;
+        if (c == ' ') brk = i + 1;
+        x = nx;
+        ++i;
+      }
+      if (i >= e) break;
+      Integer cut = brk > s ? brk : i;
+      FShown.push_back(TShownLine{s, cut - s});
+      s = cut;
+    }
+    FShown.push_back(TShownLine{s, e - s});
+    if (e >= n) break;
+    p = e + ((t[size_t(e)] == '\r' && e + 1 < n && t[size_t(e + 1)] == '\n') ? 2 : 1);
+  }
+  FShownStamp = FStamp;
+  FShownWidth = width;
+  return FShown;
+}
+
+Integer TCustomMemo::LineFromChar(Integer Index) {
+  const auto& lines = ShownLines();
+  auto it = std::upper_bound(lines.begin(), lines.end(), Index,
+                             [](Integer I, const TShownLine& L) { return I < L.Start; });
+  return it == lines.begin() ? 0 : Integer(it - lines.begin()) - 1;
+}
+
+Integer TCustomMemo::VisibleLines() {
+  ShownLines();
+  return std::max<Integer>(1, TextBox().Height() / FLineHeight);
+}
+
+Integer TCustomMemo::WidestLine() {
+  Integer w = 0;
+  for (const TShownLine& l : ShownLines()) w = std::max(w, RunWidth(l.Start, l.Length));
+  return w;
+}
+
+TPoint TCustomMemo::PosFromChar(Integer Index) {
+  const auto& lines = ShownLines();
+  Integer line = LineFromChar(Index);
+  const TShownLine& l = lines[size_t(line)];
+  TRect box = TextBox();
+  Integer count = std::clamp<Integer>(Index - l.Start, 0, l.Length);
+  return TPoint{box.Left - FScrollX + RunWidth(l.Start, count), box.Top + (line - FTopLine) * FLineHeight};
+}
+
+Integer TCustomMemo::CharFromPos(TPoint P) {
+  const auto& lines = ShownLines();
+  TRect box = TextBox();
+  Integer dy = P.Y - box.Top;
+  Integer line = FTopLine + (dy < 0 ? -1 : dy / FLineHeight);
+  line = std::clamp<Integer>(line, 0, Integer(lines.size()) - 1);
+  const TShownLine& l = lines[size_t(line)];
+  Integer x = P.X - (box.Left - FScrollX);
+  Integer prev = 0;
+  for (Integer i = 1; i <= l.Length; ++i) {
+    Integer w = RunWidth(l.Start, i);
+    if (x < (prev + w + 1) / 2) return l.Start + i - 1;
+    prev = w;
+  }
+  return l.Start + l.Length;
+}
+
+void TCustomMemo::ScrollTo(Integer TopLine, Integer ScrollX) {
+  Integer count = Integer(ShownLines().size());
+  TopLine = std::clamp<Integer>(TopLine, 0, std::max<Integer>(0, count - VisibleLines()));
+  ScrollX = FWordWrap ? 0 : std::clamp<Integer>(ScrollX, 0, std::max<Integer>(0, WidestLine() - TextBox().Width() + 1));
+  if (TopLine == FTopLine && ScrollX == FScrollX) return;
+  FTopLine = TopLine;
+  FScrollX = ScrollX;
+  Invalidate();
+}
+
+void TCustomMemo::ScrollCaret() {
+  Integer caret = CaretIndex();
+  Integer line = LineFromChar(caret);
+  Integer top = FTopLine, visible = VisibleLines();
+  if (line < top) top = line;
+  else if (line >= top + visible) top = line - visible + 1;
+  Integer sx = FScrollX;
+  if (!FWordWrap) {
+    const TShownLine& l = ShownLines()[size_t(line)];
+    Integer x = RunWidth(l.Start, std::clamp<Integer>(caret - l.Start, 0, l.Length));
+    Integer width = std::max<Integer>(1, TextBox().Width());
+    if (x < sx) sx = std::max<Integer>(0, x - width / 4);
+    else if (x >= sx + width) sx = x - width * 3 / 4;
+  }
+  // Keep what is in view where it is unless the caret needs it moved.
+  Integer count = Integer(ShownLines().size());
+  top = std::clamp<Integer>(top, 0, std::max<Integer>(0, count - visible));
+  if (top != FTopLine || sx != FScrollX) {
+    FTopLine = top;
+    FScrollX = sx;
+    Invalidate();
+  }
+  UpdateScrollInfo();
+  if (HandleAllocated() && Focused()) {
+    TPoint p = PosFromChar(caret);
+    SetCaretPos(p.X, p.Y);
+  }
+}
+
+void TCustomMemo::UpdateScrollInfo() {
+  if (!HandleAllocated()) return;
+  SCROLLINFO si{};
+  si.cbSize = sizeof(si);
+  si.fMask = SIF_ALL;
+  si.nMin = 0;
+  si.nMax = std::max<Integer>(0, Integer(ShownLines().size()) - 1);
+  si.nPage = UINT(VisibleLines());
+  si.nPos = FTopLine;
+  SetScrollInfo(Handle(), SB_VERT, &si, FALSE);
+  si.nMax = std::max<Integer>(0, WidestLine());
+  si.nPage = UINT(std::max<Integer>(0, TextBox().Width()));
+  si.nPos = FScrollX;
+  SetScrollInfo(Handle(), SB_HORZ, &si, FALSE);
+}
+
+void TCustomMemo::ScrollBy(bool Horizontal, TScrollCode Code) {
+  if (Horizontal) {
+    Integer step = std::max<Integer>(1, FCharWidths[Byte('x')]);
+    Integer page = std::max<Integer>(1, TextBox().Width());
+    Integer d = Code == scLineUp ? -step : Code == scLineDown ? step : Code == scPageUp ? -page : Code == scPageDown ? page : 0;
+    ScrollTo(FTopLine, FScrollX + d);
+  } else {
+    Integer page = VisibleLines();
+    Integer d = Code == scLineUp ? -1 : Code == scLineDown ? 1 : Code == scPageUp ? -page : Code == scPageDown ? page : 0;
+    ScrollTo(FTopLine + d, FScrollX);
+  }
+  UpdateScrollInfo();
+  if (HandleAllocated() && Focused()) {
+    TPoint p = PosFromChar(CaretIndex());
+    SetCaretPos(p.X, p.Y);
+  }
+}
+
+TPoint TCustomMemo::GetCaretPos() {
+  Integer caret = CaretIndex();
+  Integer line = LineFromChar(caret);
+  return TPoint{caret - ShownLines()[size_t(line)].Start, line};
 }
 
 void TCustomMemo::KeyCommand(Word Key, TShiftState Shift) {
-  if (Key != VK_UP && Key != VK_DOWN) {
-    inherited::KeyCommand(Key, Shift);
-    return;
+  const bool ctrl = Shift.Contains(ssCtrl);
+  auto moveTo = [&](Integer Pos) { Select(Shift.Contains(ssShift) ? AnchorIndex() : Pos, Pos); };
+  Integer caret = CaretIndex();
+  Integer line = LineFromChar(caret);
+  const auto& lines = ShownLines();
+  const TShownLine& l = lines[size_t(line)];
+  switch (Key) {
+    case VK_HOME:
+      FWantX = -1;
+      moveTo(ctrl ? 0 : l.Start);
+      return;
+    case VK_END:
+      FWantX = -1;
+      moveTo(ctrl ? Integer(FText.size()) : l.Start + l.Length);
+      return;
+    case VK_UP:
+    case VK_DOWN:
+    case VK_PRIOR:
+    case VK_NEXT: {
+      // The same column in pixels on the line above or below, as far as that line reaches.
+      if (ctrl && (Key == VK_UP || Key == VK_DOWN)) {
+        ScrollBy(false, Key == VK_UP ? scLineUp : scLineDown);
+        return;
+      }
+      Integer step = (Key == VK_PRIOR || Key == VK_NEXT) ? VisibleLines() : 1;
+      Integer target = line + ((Key == VK_DOWN || Key == VK_NEXT) ? step : -step);
+      target = std::clamp<Integer>(target, 0, Integer(lines.size()) - 1);
+      if (FWantX < 0) FWantX = RunWidth(l.Start, std::clamp<Integer>(caret - l.Start, 0, l.Length));
+      Integer want = FWantX;
+      if (target != line || step > 1) {
+        // Page keys move what is in view by the same amount.
+        if (step > 1) ScrollTo(FTopLine + (target - line), FScrollX);
+        TRect box = TextBox();
+        Integer pos = CharFromPos(TPoint{box.Left - FScrollX + want, box.Top + (target - FTopLine) * FLineHeight});
+        moveTo(pos);
+        FWantX = want;
+      }
+      return;
+    }
   }
-  // Same column on the line above or below, as far as that line reaches.
-  String t = GetText();
-  TPoint cp = GetCaretPos();
-  Integer target = cp.Y + (Key == VK_DOWN ? 1 : -1);
-  if (target < 0) return;
-  Integer pos = 0, line = 0;
-  while (line < target && pos < Integer(t.size())) {
-    if (t[size_t(pos)] == '\n') ++line;
-    ++pos;
-  }
-  if (line < target) return;
-  Integer col = 0;
-  while (col < cp.X && pos < Integer(t.size()) && t[size_t(pos)] != '\r' && t[size_t(pos)] != '\n') {
-    ++pos;
-    ++col;
-  }
-  FSelStart = pos;
-  FSelLength = 0;
-  Invalidate();
+  FWantX = -1;
+  inherited::KeyCommand(Key, Shift);
 }
 
 void TCustomMemo::PaintWindow(HDC DC) {
   PaintOnCanvas(FCanvas, DC, [&] {
     TCanvas* c = FCanvas;
     DrawEditFrame(c, GetClientRect(), FBorderStyle == bsSingle, FEnabled ? FColor : clBtnFace);
-    TRect area = TextArea();
+    const auto& lines = ShownLines();
+    TRect box = TextBox();
     c->SetFont(GetFont());
     if (!FEnabled) c->GetFont()->SetColor(clGrayText);
     c->RequiredState(csHandleValid | csFontValid | csBrushValid);
     HDC dc = c->GetHandle();
     int saved = SaveDC(dc);
-    IntersectClipRect(dc, area.Left, area.Top, area.Right, area.Bottom);
+    IntersectClipRect(dc, box.Left, box.Top, box.Right, box.Bottom);
     SetBkMode(dc, TRANSPARENT);
-    Integer lh = c->TextHeight("Wg");
-    Integer y = area.Top;
-    for (Integer i = 0; i < FLines->GetCount() && y < area.Bottom; ++i, y += lh) {
-      String s = FLines->Get(i);
-      TRect r(area.Left, y, area.Right, y + lh);
-      DrawText(dc, s.c_str(), int(s.size()), &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX | DT_EXPANDTABS);
+    const bool showSel = FSelLength > 0 && (Focused() || !FHideSelection);
+    const Integer x0 = box.Left - FScrollX;
+    // A run of the text at x, tab by tab.
+    auto run = [&](Integer Start, Integer Count, Integer Y) {
+      Integer i = Start, end = Start + Count;
+      while (i < end) {
+        Integer j = i;
+        while (j < end && FText[size_t(j)] != '\t') ++j;
+        if (j > i) TextOut(dc, x0 + RunWidth(Start, i - Start), Y, FText.c_str() + i, int(j - i));
+        i = j + 1;
+      }
+    };
+    for (Integer i = FTopLine, y = box.Top; i < Integer(lines.size()) && y < box.Bottom; ++i, y += FLineHeight) {
+      const TShownLine& l = lines[size_t(i)];
+      run(l.Start, l.Length, y);
+      Integer a = std::max(FSelStart, l.Start), b = std::min(FSelStart + FSelLength, l.Start + l.Length);
+      if (showSel && a < b) {
+        TRect hl(x0 + RunWidth(l.Start, a - l.Start), y, x0 + RunWidth(l.Start, b - l.Start), y + FLineHeight);
+        c->GetBrush()->SetColor(clHighlight);
+        c->FillRect(hl);
+        SetBkMode(dc, TRANSPARENT);  // the canvas made the brush's colour the text background
+        int inner = SaveDC(dc);
+        IntersectClipRect(dc, hl.Left, hl.Top, hl.Right, hl.Bottom);
+        SetTextColor(dc, ColorToRGB(clHighlightText));
+        run(l.Start, l.Length, y);
+        RestoreDC(dc, inner);
+      }
     }
     RestoreDC(dc, saved);
+    for (bool h : {false, true}) {
+      TRect r = ScrollBarRect(h);
+      if (IsRectEmpty(r)) continue;
+      vyx_controls::TScrollBarLook look;
+      look.R = r;
+      look.Horizontal = h;
+      look.Max = h ? WidestLine() : std::max<Integer>(0, Integer(lines.size()) - 1);
+      look.Page = h ? box.Width() : VisibleLines();
+      look.Pos = h ? FScrollX : FTopLine;
+      look.Enabled = FEnabled;
+      look.Paint(c);
+    }
+    if (FScrollBars == ssBoth) {
+      TRect corner(ScrollBarRect(false).Left, ScrollBarRect(true).Top, ScrollBarRect(false).Right, ScrollBarRect(true).Bottom);
+      c->GetBrush()->SetColor(clBtnFace);
+      c->FillRect(corner);
+    }
   });
+}
+
+void TCustomMemo::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_LBUTTONDOWN: {
+      auto& m = MessageAs<TWMMouse>(Message);
+      TPoint p{m.XPos(), m.YPos()};
+      for (bool h : {false, true}) {
+        TRect r = ScrollBarRect(h);
+        if (IsRectEmpty(r) || !PtInRect(r, p)) continue;
+        vyx_controls::TScrollBarLook look;
+        look.R = r;
+        look.Horizontal = h;
+        look.Max = h ? WidestLine() : std::max<Integer>(0, Integer(ShownLines().size()) - 1);
+        look.Page = h ? TextBox().Width() : VisibleLines();
+        look.Pos = h ? FScrollX : FTopLine;
+        TScrollCode code = look.HitTest(p);
+        if (code != scEndScroll) ScrollBy(h, code);
+        if (CanFocus() && !Focused() && HandleAllocated()) SetFocus();
+        return;
+      }
+      break;
+    }
+    case WM_MOUSEWHEEL: {
+      auto delta = SHORT(HIWORD(Message.WParam));
+      for (int i = 0; i < 3; ++i) ScrollBy(false, delta > 0 ? scLineUp : scLineDown);
+      Message.Result = 0;
+      return;
+    }
+    case WM_SIZE:
+      inherited::Dispatch(Message);
+      ScrollCaret();
+      return;
+    case CM_FONTCHANGED:
+      // Measured again on next use: a new font may get the handle value of the old one.
+      FShownFont = nullptr;
+      FShownStamp = -1;
+      inherited::Dispatch(Message);
+      ScrollCaret();
+      return;
+    case EM_GETLINECOUNT: Message.Result = LRESULT(ShownLines().size()); return;
+    case EM_LINEFROMCHAR: {
+      // -1: the line of the selection's start, or the caret's when nothing is selected.
+      Integer i = Integer(intptr_t(Message.WParam));
+      Message.Result = LineFromChar(i < 0 ? (FSelLength ? FSelStart : CaretIndex()) : i);
+      return;
+    }
+    case EM_LINEINDEX: {
+      Integer line = Integer(intptr_t(Message.WParam));
+      if (line < 0) line = LineFromChar(CaretIndex());
+      const auto& lines = ShownLines();
+      Message.Result = line < Integer(lines.size()) ? LRESULT(lines[size_t(line)].Start) : LRESULT(-1);
+      return;
+    }
+    case EM_LINELENGTH: {
+      Integer i = Integer(intptr_t(Message.WParam));
+      Message.Result = ShownLines()[size_t(LineFromChar(i < 0 ? CaretIndex() : i))].Length;
+      return;
+    }
+    case EM_GETFIRSTVISIBLELINE: Message.Result = FTopLine; return;
+    case EM_SCROLLCARET:
+      ScrollCaret();
+      Message.Result = 1;
+      return;
+    case EM_LINESCROLL:
+      ScrollTo(FTopLine + Integer(Message.LParam), FScrollX + Integer(intptr_t(Message.WParam)) * FCharWidths[Byte('x')]);
+      UpdateScrollInfo();
+      Message.Result = 1;
+      return;
+    case EM_POSFROMCHAR: {
+      TPoint p = PosFromChar(Integer(Message.WParam));
+      Message.Result = LRESULT(MAKELONG(Word(p.X), Word(p.Y)));
+      return;
+    }
+    case EM_CHARFROMPOS: {
+      Integer i = CharFromPos(TPoint{SHORT(LOWORD(Message.LParam)), SHORT(HIWORD(Message.LParam))});
+      Message.Result = LRESULT(MAKELONG(Word(i), Word(LineFromChar(i))));
+      return;
+    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: {
+      Word code = LOWORD(Message.WParam);
+      TScrollCode c = code == SB_LINEUP ? scLineUp : code == SB_LINEDOWN ? scLineDown : code == SB_PAGEUP ? scPageUp
+                     : code == SB_PAGEDOWN ? scPageDown : scEndScroll;
+      if (c != scEndScroll) ScrollBy(Message.Msg == WM_HSCROLL, c);
+      Message.Result = 0;
+      return;
+    }
+  }
+  inherited::Dispatch(Message);
 }

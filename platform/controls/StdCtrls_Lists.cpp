@@ -586,37 +586,72 @@ void TScrollBar::Scroll(TScrollCode Code) {
   SetPosition(pos);
 }
 
-TRect TScrollBar::ThumbRect() {
-  bool h = FKind == sbHorizontal;
-  Integer len = h ? FWidth : FHeight, thick = h ? FHeight : FWidth;
-  Integer arrow = std::min(thick, len / 2);
-  Integer track = len - 2 * arrow;
-  Integer range = FMax - FMin + 1;
-  Integer thumb = FPageSize > 0 ? std::max<Integer>(8, track * FPageSize / std::max(range, 1)) : std::min(thick, track);
-  thumb = std::min(thumb, track);
-  Integer span = range - std::max(FPageSize, 1);
-  Integer at = arrow + (span > 0 ? Integer(Int64(track - thumb) * (FPosition - FMin) / span) : 0);
-  return h ? TRect(at, 0, at + thumb, FHeight) : TRect(0, at, FWidth, at + thumb);
+vyx_controls::TScrollBarLook TScrollBar::Look() {
+  vyx_controls::TScrollBarLook l;
+  l.R = GetClientRect();
+  l.Horizontal = FKind == sbHorizontal;
+  l.Min = FMin;
+  l.Max = FMax;
+  l.Page = FPageSize;
+  l.Pos = FPosition;
+  l.Enabled = FEnabled;
+  return l;
 }
 
+TRect TScrollBar::ThumbRect() { return Look().Thumb(); }
+
 void TScrollBar::PaintWindow(HDC DC) {
-  PaintOnCanvas(FCanvas, DC, [&] {
-    bool h = FKind == sbHorizontal;
-    TRect r = GetClientRect();
-    Integer len = h ? FWidth : FHeight, thick = h ? FHeight : FWidth;
-    Integer arrow = std::min(thick, len / 2);
-    // The track: the classic checker of highlight and face.
-    for (Integer y = 0; y < r.Bottom; ++y)
-      for (Integer x = 0; x < r.Right; ++x) FCanvas->SetPixels(x, y, ((x + y) & 1) ? clBtnHighlight : clBtnFace);
-    TRect a = h ? TRect(0, 0, arrow, FHeight) : TRect(0, 0, FWidth, arrow);
-    TRect b = h ? TRect(FWidth - arrow, 0, FWidth, FHeight) : TRect(0, FHeight - arrow, FWidth, FHeight);
-    VyxDrawButtonFace(FCanvas, a, false, false, false);
-    DrawArrow(FCanvas, a, h ? 0 : 1, FEnabled);
-    VyxDrawButtonFace(FCanvas, b, false, false, false);
-    DrawArrow(FCanvas, b, h ? 2 : 3, FEnabled);
-    if (FEnabled && FMax > FMin) VyxDrawButtonFace(FCanvas, ThumbRect(), false, false, false);
-  });
+  PaintOnCanvas(FCanvas, DC, [&] { Look().Paint(FCanvas); });
 }
+
+namespace vyx_controls {
+
+Integer TScrollBarLook::Arrow() const {
+  Integer len = Horizontal ? R.Width() : R.Height(), thick = Horizontal ? R.Height() : R.Width();
+  return std::min(thick, len / 2);
+}
+
+TRect TScrollBarLook::Thumb() const {
+  Integer len = Horizontal ? R.Width() : R.Height(), thick = Horizontal ? R.Height() : R.Width();
+  Integer arrow = Arrow();
+  Integer track = len - 2 * arrow;
+  Integer range = Max - Min + 1;
+  Integer thumb = Page > 0 ? std::max<Integer>(8, track * Page / std::max(range, 1)) : std::min(thick, track);
+  thumb = std::min(thumb, track);
+  Integer span = range - std::max(Page, 1);
+  Integer at = arrow + (span > 0 ? Integer(Int64(track - thumb) * (Pos - Min) / span) : 0);
+  return Horizontal ? TRect(R.Left + at, R.Top, R.Left + at + thumb, R.Bottom)
+                    : TRect(R.Left, R.Top + at, R.Right, R.Top + at + thumb);
+}
+
+TScrollCode TScrollBarLook::HitTest(TPoint P) const {
+  Integer p = Horizontal ? P.X - R.Left : P.Y - R.Top;
+  Integer len = Horizontal ? R.Width() : R.Height();
+  TRect t = Thumb();
+  Integer t0 = Horizontal ? t.Left - R.Left : t.Top - R.Top, t1 = Horizontal ? t.Right - R.Left : t.Bottom - R.Top;
+  if (p < Arrow()) return scLineUp;
+  if (p >= len - Arrow()) return scLineDown;
+  if (p < t0) return scPageUp;
+  if (p >= t1) return scPageDown;
+  return scEndScroll;
+}
+
+void TScrollBarLook::Paint(TCanvas* C) const {
+  Integer arrow = Arrow();
+  // The track: the classic checker of highlight and face.
+  for (Integer y = R.Top; y < R.Bottom; ++y)
+    for (Integer x = R.Left; x < R.Right; ++x) C->SetPixels(x, y, ((x + y) & 1) ? clBtnHighlight : clBtnFace);
+  TRect a = Horizontal ? TRect(R.Left, R.Top, R.Left + arrow, R.Bottom) : TRect(R.Left, R.Top, R.Right, R.Top + arrow);
+  TRect b = Horizontal ? TRect(R.Right - arrow, R.Top, R.Right, R.Bottom)
+                       : TRect(R.Left, R.Bottom - arrow, R.Right, R.Bottom);
+  VyxDrawButtonFace(C, a, false, false, false);
+  DrawArrow(C, a, Horizontal ? 0 : 1, Enabled);
+  VyxDrawButtonFace(C, b, false, false, false);
+  DrawArrow(C, b, Horizontal ? 2 : 3, Enabled);
+  if (Enabled && Max > Min) VyxDrawButtonFace(C, Thumb(), false, false, false);
+}
+
+}  // namespace vyx_controls
 
 bool TScrollBar::WantsKey(Word Key) { return Key == VK_UP || Key == VK_DOWN || Key == VK_LEFT || Key == VK_RIGHT; }
 
@@ -624,16 +659,8 @@ void TScrollBar::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN: {
       auto& m = MessageAs<TWMMouse>(Message);
-      bool h = FKind == sbHorizontal;
-      Integer p = h ? m.XPos() : m.YPos();
-      Integer len = h ? FWidth : FHeight, thick = h ? FHeight : FWidth;
-      Integer arrow = std::min(thick, len / 2);
-      TRect t = ThumbRect();
-      Integer t0 = h ? t.Left : t.Top, t1 = h ? t.Right : t.Bottom;
-      if (p < arrow) Scroll(scLineUp);
-      else if (p >= len - arrow) Scroll(scLineDown);
-      else if (p < t0) Scroll(scPageUp);
-      else if (p >= t1) Scroll(scPageDown);
+      TScrollCode code = Look().HitTest(TPoint{m.XPos(), m.YPos()});
+      if (code != scEndScroll) Scroll(code);
       inherited::Dispatch(Message);
       return;
     }
