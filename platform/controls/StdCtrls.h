@@ -422,6 +422,37 @@ class TListBox : public TCustomListBox {
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 VYX_ENUM_INFO(TComboBoxStyle, csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable)
 
+class TCustomComboBox;
+
+// The drop-down list of a combo box: a top-level popup window under (or above) the box that takes
+// no activation and holds the mouse while it is open, so that a click outside closes it.
+class TVyxComboList : public TCustomControl {
+  VYX_CLASS(TVyxComboList, TCustomControl)
+  explicit TVyxComboList(TCustomComboBox* Combo);
+  Integer GetHotIndex() const { return FHot; }
+  void SetHotIndex(Integer Value);  // scrolled into view
+  Integer GetTopIndex() const { return FTop; }
+  // The item at a client point, or -1.
+  Integer ItemAtPos(TPoint P);
+  TRect ItemRect(Integer Index);  // client coordinates; empty when not in view
+  Integer VisibleRows();
+  void Dispatch(TMessage& Message) override;
+
+ protected:
+  void CreateParams(TCreateParams& Params) override;
+  void Paint() override;
+
+ private:
+  friend class TCustomComboBox;
+  TRect ItemsRect();
+  TRect ScrollBarRect();
+  bool HasScrollBar();
+  void ScrollTo(Integer Top);
+
+  TCustomComboBox* FCombo;
+  Integer FHot = -1, FTop = 0;
+};
+
 class TCustomComboBox : public TWinControl {
   VYX_CLASS(TCustomComboBox, TWinControl)
   VYX_PUBLISHED(TCustomComboBox)
@@ -446,15 +477,29 @@ class TCustomComboBox : public TWinControl {
   Integer GetItemHeight();
   void Clear();
 
+  // The list while it is open, else nullptr.
+  TVyxComboList* GetListWindow() const { return FDroppedDown ? FList : nullptr; }
+
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
   TNotifyEvent OnDropDown;
   TNotifyEvent OnCloseUp;
+  // Owner-drawn styles: the items of the list and the box's own item (odComboBoxEdit), drawn on the
+  // box's canvas given the DC of what is painted.
+  TDrawItemEvent OnDrawItem;
+  TMeasureItemEvent OnMeasureItem;
   void Dispatch(TMessage& Message) override;
 
  protected:
+  friend class TVyxComboList;
   virtual void Change();
   virtual void Select();
+  virtual void DrawItem(Integer Index, TRect Rect, TOwnerDrawState State);
+  Integer ItemHeightOf(Integer Index);
+  // Closes the list; Pick takes its highlighted item as the user's choice.
+  void CloseUp(bool Pick);
+  bool IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
+  bool IsListStyle() const { return FStyle != csDropDown && FStyle != csSimple; }
   void PaintWindow(HDC DC) override;
   bool WantsKey(Word Key) override;
   void ItemsChanged(TObject* Sender);
@@ -468,6 +513,7 @@ class TCustomComboBox : public TWinControl {
   Integer FDropDownCount = 8;
   bool FSorted = false;
   bool FDroppedDown = false;
+  TVyxComboList* FList = nullptr;  // owned as a component of the box
 };
 
 class TComboBox : public TCustomComboBox {

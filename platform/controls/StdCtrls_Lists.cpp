@@ -9,6 +9,7 @@ VYX_IMPLEMENT_CLASS(TListBox)
 VYX_IMPLEMENT_CLASS(TCustomComboBox)
 VYX_IMPLEMENT_CLASS(TComboBox)
 VYX_IMPLEMENT_CLASS(TScrollBar)
+VYX_IMPLEMENT_CLASS(TVyxComboList)
 
 VYX_BEGIN_PUBLISHED(TCustomListBox)
   VYX_PROP(ItemHeight, GetItemHeight, SetItemHeight),
@@ -30,6 +31,8 @@ VYX_BEGIN_PUBLISHED(TCustomComboBox)
   VYX_PROP(OnSelect, OnSelect, OnSelect),
   VYX_PROP(OnDropDown, OnDropDown, OnDropDown),
   VYX_PROP(OnCloseUp, OnCloseUp, OnCloseUp),
+  VYX_PROP(OnDrawItem, OnDrawItem, OnDrawItem),
+  VYX_PROP(OnMeasureItem, OnMeasureItem, OnMeasureItem),
 VYX_END_PUBLISHED
 
 VYX_BEGIN_PUBLISHED(TScrollBar)
@@ -70,10 +73,11 @@ void DrawArrow(TCanvas* C, const TRect& R, int Dir, bool Enabled) {
     for (int j = -half; j <= half; ++j) {
       int x, y;
       switch (Dir) {
-        case 0: x = c.X - 2 + i; y = c.Y + j; break;
-        case 1: x = c.X + j; y = c.Y - 2 + i; break;
-        case 2: x = c.X + 1 - i; y = c.Y + j; break;
-        default: x = c.X + j; y = c.Y + 1 - i; break;
+        // Row i has 7 - 2i pixels: the widest row is the arrow's base, the single pixel its tip.
+        case 0: x = c.X + 1 - i; y = c.Y + j; break;
+        case 1: x = c.X + j; y = c.Y + 1 - i; break;
+        case 2: x = c.X - 2 + i; y = c.Y + j; break;
+        default: x = c.X + j; y = c.Y - 2 + i; break;
       }
       C->SetPixels(x, y, col);
     }
@@ -314,7 +318,8 @@ void TCustomListBox::Dispatch(TMessage& Message) {
 // ---- TCustomComboBox ----
 
 TCustomComboBox::TCustomComboBox(TComponent* AOwner) : TWinControl(AOwner) {
-  FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csCaptureMouse, csClickEvents};
+  // No csCaptureMouse: while the list is open, the list holds the mouse.
+  FControlStyle = TControlStyle{csSetCaption, csDoubleClicks, csClickEvents};
   FTabStop = true;
   FColor = clWindow;
   FBrush->SetColor(FColor);
@@ -379,13 +384,239 @@ void TCustomComboBox::SetSorted(bool Value) {
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
   if (FDroppedDown == Value) return;
-  FDroppedDown = Value;
-  if (Value) {
-    if (OnDropDown) OnDropDown(this);
-  } else if (OnCloseUp) {
-    OnCloseUp(this);
+  if (!Value) {
+    CloseUp(false);
+    return;
+  }
+  // OnDropDown first: it may fill the items the list then shows.
+  if (OnDropDown) OnDropDown(this);
+  FDroppedDown = true;
+  if (!FList) FList = new TVyxComboList(this);
+  Integer rows = FList->VisibleRows();
+  Integer h = 2;
+  for (Integer i = 0; i < rows; ++i) h += ItemHeightOf(i);
+  if (FItems->GetCount() == 0) h += ItemHeightOf(0);
+  TPoint at = ClientToScreen(TPoint{0, FHeight});
+  // The work area of the monitor the box is on.
+  MONITORINFO mi{};
+  mi.cbSize = sizeof(mi);
+  GetMonitorInfo(MonitorFromPoint(at, MONITOR_DEFAULTTONEAREST), &mi);
+  TRect work = mi.rcWork;
+  // Below the box, or above it when the screen ends first.
+  if (at.Y + h > work.Bottom && ClientToScreen(TPoint{0, 0}).Y - h >= work.Top) at.Y = ClientToScreen(TPoint{0, 0}).Y - h;
+  FList->FTop = 0;
+  FList->SetBounds(at.X, at.Y, FWidth, h);
+  FList->SetHotIndex(FItemIndex);
+  FList->SetVisible(true);
+  SetWindowPos(FList->GetHandle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  SetCapture(FList->GetHandle());
+  Invalidate();
+}
+
+void TCustomComboBox::CloseUp(bool Pick) {
+  if (!FDroppedDown) return;
+  FDroppedDown = false;
+  Integer hot = FList ? FList->GetHotIndex() : -1;
+  if (FList) {
+    if (GetCapture() == FList->GetHandle()) ReleaseCapture();
+    FList->SetVisible(false);
   }
   Invalidate();
+  // The choice is reported before the close, as the list box reports it while it is still open.
+  if (Pick && hot >= 0) PickItem(hot);
+  if (OnCloseUp) OnCloseUp(this);
+}
+
+Integer TCustomComboBox::ItemHeightOf(Integer Index) {
+  Integer h = GetItemHeight();
+  if (FStyle == csOwnerDrawVariable && OnMeasureItem && Index >= 0 && Index < FItems->GetCount())
+    OnMeasureItem(this, Index, h);
+  return std::max<Integer>(1, h);
+}
+
+void TCustomComboBox::DrawItem(Integer Index, TRect Rect, TOwnerDrawState State) {
+  if (IsOwnerDraw() && OnDrawItem) {
+    OnDrawItem(this, Index, Rect, State);
+    return;
+  }
+  const bool sel = State.Contains(odSelected);
+  FCanvas->GetBrush()->SetStyle(bsSolid);
+  FCanvas->GetBrush()->SetColor(sel ? clHighlight : FColor);
+  FCanvas->FillRect(Rect);
+  FCanvas->SetFont(GetFont());
+  FCanvas->GetFont()->SetColor(sel ? clHighlightText : FEnabled ? clWindowText : clGrayText);
+  FCanvas->GetBrush()->SetStyle(bsClear);
+  FCanvas->RequiredState(csHandleValid | csFontValid | csBrushValid);
+  TRect t = Rect;
+  t.Left += 2;
+  String s = Index >= 0 && Index < FItems->GetCount() ? FItems->Get(Index) : GetText();
+  DrawText(FCanvas->GetHandle(), s.c_str(), -1, &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+// ---- TVyxComboList ----
+
+TVyxComboList::TVyxComboList(TCustomComboBox* Combo) : TCustomControl(Combo), FCombo(Combo) {
+  FVisible = false;
+  FParentFont = false;
+  FColor = clWindow;
+  FBrush->SetColor(FColor);
+}
+
+void TVyxComboList::CreateParams(TCreateParams& Params) {
+  inherited::CreateParams(Params);
+  Params.Style = WS_POPUP | WS_BORDER;
+  Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+}
+
+Integer TVyxComboList::VisibleRows() {
+  return std::max<Integer>(1, std::min(FCombo->FItems->GetCount(), std::max<Integer>(1, FCombo->FDropDownCount)));
+}
+
+bool TVyxComboList::HasScrollBar() { return FCombo->FItems->GetCount() > VisibleRows(); }
+
+TRect TVyxComboList::ItemsRect() {
+  TRect r = GetClientRect();
+  InflateRect(r, -1, -1);
+  if (HasScrollBar()) r.Right -= GetSystemMetrics(SM_CXVSCROLL);
+  return r;
+}
+
+TRect TVyxComboList::ScrollBarRect() {
+  TRect r = GetClientRect();
+  InflateRect(r, -1, -1);
+  r.Left = r.Right - GetSystemMetrics(SM_CXVSCROLL);
+  return r;
+}
+
+TRect TVyxComboList::ItemRect(Integer Index) {
+  TRect box = ItemsRect();
+  if (Index < FTop) return TRect();
+  Integer y = box.Top;
+  for (Integer i = FTop; i < FCombo->FItems->GetCount() && y < box.Bottom; ++i) {
+    Integer h = FCombo->ItemHeightOf(i);
+    if (i == Index) return TRect(box.Left, y, box.Right, y + h);
+    y += h;
+  }
+  return TRect();
+}
+
+Integer TVyxComboList::ItemAtPos(TPoint P) {
+  TRect box = ItemsRect();
+  if (!PtInRect(box, P)) return -1;
+  Integer y = box.Top;
+  for (Integer i = FTop; i < FCombo->FItems->GetCount() && y < box.Bottom; ++i) {
+    Integer h = FCombo->ItemHeightOf(i);
+    if (P.Y < y + h) return i;
+    y += h;
+  }
+  return -1;
+}
+
+void TVyxComboList::ScrollTo(Integer Top) {
+  Top = std::clamp<Integer>(Top, 0, std::max<Integer>(0, FCombo->FItems->GetCount() - VisibleRows()));
+  if (Top == FTop) return;
+  FTop = Top;
+  Invalidate();
+}
+
+void TVyxComboList::SetHotIndex(Integer Value) {
+  Integer n = FCombo->FItems->GetCount();
+  Value = n ? std::clamp<Integer>(Value, -1, n - 1) : -1;
+  if (Value >= 0) {
+    if (Value < FTop) ScrollTo(Value);
+    else if (Value >= FTop + VisibleRows()) ScrollTo(Value - VisibleRows() + 1);
+  }
+  if (Value == FHot) return;
+  FHot = Value;
+  Invalidate();
+}
+
+void TVyxComboList::Paint() {
+  TRect r = GetClientRect();
+  Canvas()->GetBrush()->SetStyle(bsSolid);
+  Canvas()->GetBrush()->SetColor(clWindowFrame);
+  Canvas()->FrameRect(r);
+  TRect box = ItemsRect();
+  Canvas()->GetBrush()->SetColor(FCombo->GetColor());
+  Canvas()->FillRect(box);
+  // Items are drawn by the box, on its canvas given this window's DC, as owner drawing asks.
+  HDC dc = Canvas()->GetHandle();
+  int saved = SaveDC(dc);
+  IntersectClipRect(dc, box.Left, box.Top, box.Right, box.Bottom);
+  PaintOnCanvas(FCombo->FCanvas, dc, [&] {
+    Integer y = box.Top;
+    for (Integer i = FTop; i < FCombo->FItems->GetCount() && y < box.Bottom; ++i) {
+      Integer h = FCombo->ItemHeightOf(i);
+      TOwnerDrawState st;
+      if (i == FHot) st += odSelected;
+      FCombo->DrawItem(i, TRect(box.Left, y, box.Right, y + h), st);
+      y += h;
+    }
+  });
+  RestoreDC(dc, saved);
+  if (HasScrollBar()) {
+    vyx_controls::TScrollBarLook look;
+    look.R = ScrollBarRect();
+    look.Max = FCombo->FItems->GetCount() - 1;
+    look.Page = VisibleRows();
+    look.Pos = FTop;
+    look.Paint(Canvas());
+  }
+}
+
+void TVyxComboList::Dispatch(TMessage& Message) {
+  switch (Message.Msg) {
+    case WM_MOUSEMOVE: {
+      auto& m = MessageAs<TWMMouse>(Message);
+      Integer i = ItemAtPos(TPoint{m.XPos(), m.YPos()});
+      if (i >= 0) SetHotIndex(i);
+      return;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      auto& m = MessageAs<TWMMouse>(Message);
+      TPoint p{m.XPos(), m.YPos()};
+      // A press outside closes the list and goes no further, as in Windows.
+      if (!PtInRect(GetClientRect(), p)) {
+        FCombo->CloseUp(false);
+        return;
+      }
+      if (HasScrollBar() && PtInRect(ScrollBarRect(), p)) {
+        vyx_controls::TScrollBarLook look;
+        look.R = ScrollBarRect();
+        look.Max = FCombo->FItems->GetCount() - 1;
+        look.Page = VisibleRows();
+        look.Pos = FTop;
+        TScrollCode code = look.HitTest(p);
+        Integer d = code == scLineUp ? -1 : code == scLineDown ? 1 : code == scPageUp ? -VisibleRows()
+                  : code == scPageDown ? VisibleRows() : 0;
+        ScrollTo(FTop + d);
+      }
+      return;
+    }
+    case WM_LBUTTONUP: {
+      // The release that follows the press opening the list falls outside it and keeps it open.
+      auto& m = MessageAs<TWMMouse>(Message);
+      Integer i = ItemAtPos(TPoint{m.XPos(), m.YPos()});
+      if (i >= 0) {
+        SetHotIndex(i);
+        FCombo->CloseUp(true);
+      }
+      return;
+    }
+    case WM_MOUSEWHEEL: {
+      auto delta = SHORT(HIWORD(Message.WParam));
+      ScrollTo(FTop + (delta > 0 ? -3 : 3));
+      return;
+    }
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      if (FCombo->FDroppedDown && HWND(Message.LParam) != GetHandle()) FCombo->CloseUp(false);
+      break;
+  }
+  inherited::Dispatch(Message);
 }
 
 void TCustomComboBox::Clear() {
@@ -444,8 +675,8 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_LBUTTONDOWN:
       if (CanFocus() && !Focused() && HandleAllocated()) SetFocus();
-      SetDroppedDown(!FDroppedDown);
       inherited::Dispatch(Message);
+      SetDroppedDown(!FDroppedDown);
       return;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
@@ -454,22 +685,30 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
       Word key = k.CharCode();
       bool alt = (k.KeyData() & (1 << 29)) != 0;
       if (key == VK_F4 || (alt && (key == VK_DOWN || key == VK_UP))) {
-        SetDroppedDown(!FDroppedDown);
+        if (FDroppedDown) CloseUp(true);
+        else SetDroppedDown(true);
         return;
       }
       Integer n = FItems->GetCount();
+      if (FDroppedDown && FList) {
+        // While the list is open the keys move its highlight; Enter takes it, Escape leaves it.
+        Integer hot = FList->GetHotIndex(), rows = FList->VisibleRows();
+        switch (key) {
+          case VK_UP: case VK_LEFT: FList->SetHotIndex(std::max<Integer>(0, hot - 1)); return;
+          case VK_DOWN: case VK_RIGHT: FList->SetHotIndex(std::min<Integer>(n - 1, hot + 1)); return;
+          case VK_PRIOR: FList->SetHotIndex(std::max<Integer>(0, hot - rows)); return;
+          case VK_NEXT: FList->SetHotIndex(std::min<Integer>(n - 1, hot + rows)); return;
+          case VK_HOME: FList->SetHotIndex(0); return;
+          case VK_END: FList->SetHotIndex(n - 1); return;
+          case VK_RETURN: CloseUp(true); return;
+          case VK_ESCAPE: CloseUp(false); return;
+        }
+      }
       switch (key) {
         case VK_UP: case VK_LEFT: if (n) PickItem(std::max<Integer>(0, FItemIndex - 1)); return;
         case VK_DOWN: case VK_RIGHT: if (n) PickItem(std::min<Integer>(n - 1, FItemIndex + 1)); return;
         case VK_HOME: if (n) PickItem(0); return;
         case VK_END: if (n) PickItem(n - 1); return;
-        case VK_RETURN:
-        case VK_ESCAPE:
-          if (FDroppedDown) {
-            SetDroppedDown(false);
-            return;
-          }
-          break;
       }
       inherited::Dispatch(Message);
       return;
