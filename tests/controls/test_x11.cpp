@@ -559,6 +559,80 @@ TEST_F(X11Display, AButtonOnAFormIsClickedThroughX) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(X11Display, TypingIntoAnEditAndPickingFromAComboListThroughX) {
+  auto form = std::make_unique<TForm>(nullptr);
+  form->SetBounds(100, 100, 240, 160);
+  form->SetCaption("X11 Dialog");
+  auto* edit = new TEdit(form.get());
+  edit->SetParent(form.get());
+  edit->SetBoundsRect(TRect(10, 10, 130, 31));
+  auto* combo = new TComboBox(form.get());
+  combo->SetParent(form.get());
+  combo->SetBoundsRect(TRect(10, 50, 130, 71));
+  combo->SetStyle(csDropDownList);
+  for (const char* s : {"North", "East", "South", "West"}) combo->GetItems()->Add(s);
+  form->Show();
+  Application()->ProcessMessages();
+  Window w = Find("X11 Dialog");
+  ASSERT_NE(w, Window(0));
+  auto pumpUntil = [](const std::function<bool()>& Done) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Done() && std::chrono::steady_clock::now() < end) {
+      Application()->ProcessMessages();
+      usleep(2000);
+    }
+    return Done();
+  };
+
+  // A click in the edit gives it the focus; the display's focus brings it the keys.
+  MovePointer(100 + 60, 100 + 20);
+  Button(1, true);
+  Button(1, false);
+  XSetInputFocus(Dpy, w, RevertToParent, CurrentTime);
+  XSync(Dpy, False);
+  ASSERT_TRUE(pumpUntil([&] { return GetFocus() == edit->Handle(); }));
+  for (KeySym k : {KeySym(XK_h), KeySym(XK_i)}) {
+    XTestFakeKeyEvent(Dpy, KeycodeFor(k), True, CurrentTime);
+    XTestFakeKeyEvent(Dpy, KeycodeFor(k), False, CurrentTime);
+  }
+  XSync(Dpy, False);
+  ASSERT_TRUE(pumpUntil([&] { return edit->GetText() == "hi"; })) << edit->GetText();
+  POINT caret{};
+  EXPECT_TRUE(GetCaretPos(&caret));
+  EXPECT_EQ(edit->GetSelStart(), 2);
+
+  // The combo's list opens as a window of its own on the display, right under the box.
+  MovePointer(100 + 120, 100 + 60);
+  Button(1, true);
+  Button(1, false);
+  ASSERT_TRUE(pumpUntil([&] { return combo->GetListWindow() != nullptr; }));
+  TVyxComboList* list = combo->GetListWindow();
+  VyxDisplay().Flush();
+  Window root, parent, *kids = nullptr;
+  unsigned n = 0;
+  Window popup = 0;
+  XQueryTree(Dpy, DefaultRootWindow(Dpy), &root, &parent, &kids, &n);
+  for (unsigned i = 0; i < n; ++i) {
+    XWindowAttributes a = Attributes(kids[i]);
+    if (a.map_state == IsViewable && a.override_redirect && a.x == 100 + 10 && a.y == 100 + 71) popup = kids[i];
+  }
+  if (kids) XFree(kids);
+  ASSERT_NE(popup, Window(0)) << "an override-redirect window where the list is";
+  XWindowAttributes pa = Attributes(popup);
+  EXPECT_EQ(pa.width, list->GetWidth());
+  EXPECT_EQ(pa.height, list->GetHeight());
+
+  TPoint south = list->ClientToScreen(CenterPoint(list->ItemRect(2)));
+  MovePointer(south.X, south.Y);
+  Button(1, true);
+  Button(1, false);
+  ASSERT_TRUE(pumpUntil([&] { return !combo->GetDroppedDown(); }));
+  EXPECT_EQ(combo->GetText(), "South");
+  EXPECT_EQ(combo->GetItemIndex(), 2);
+  VyxDisplay().Flush();
+  EXPECT_EQ(Attributes(popup).map_state, IsUnmapped);
+}
+
 // Run by the test below in a process of its own, where the environment chooses the display.
 TEST(X11FromEnvironment, ChildShowsAWindowOnTheDisplayNamedByTheEnvironment) {
   if (!getenv("VYX_X11_CHILD")) GTEST_SKIP() << "run by X11Display.TheEnvironmentChoosesTheDisplay";
