@@ -338,8 +338,10 @@ void TButton::Dispatch(TMessage& Message) {
       }
       break;
     case CM_DIALOGKEY: {
+      // The default button answers Enter unless another button has the focus: the focused button
+      // is the default while it has it.
       Word key = Word(Message.WParam);
-      bool active = FDefault || Focused();
+      bool active = Focused() || (FDefault && !dynamic_cast<TButton*>(FindControl(GetFocus())));
       if (((key == VK_RETURN && active) || (key == VK_ESCAPE && FCancel)) && FEnabled && FVisible) {
         Click();
         Message.Result = 1;
@@ -493,11 +495,26 @@ void TCustomCheckBox::Dispatch(TMessage& Message) {
 
 // ---- TRadioButton ----
 
-TRadioButton::TRadioButton(TComponent* AOwner) : TCustomCheckBox(AOwner) { DoSetBounds(0, 0, 113, 17); }
+TRadioButton::TRadioButton(TComponent* AOwner) : TCustomCheckBox(AOwner) {
+  // Of a group only the checked button is a tab stop: Tab enters the group there.
+  FTabStop = false;
+  DoSetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::Dispatch(TMessage& Message) {
+  // Focus from the keyboard (arrows, Tab) checks the button; a press checks it on release.
+  if (Message.Msg == WM_SETFOCUS && GetKeyState(VK_LBUTTON) >= 0 && FState != cbChecked) {
+    inherited::Dispatch(Message);
+    SetCheckedValue(true);
+    return;
+  }
+  inherited::Dispatch(Message);
+}
 
 void TRadioButton::SetCheckedValue(bool Value) {
   if ((FState == cbChecked) == Value) return;
   FState = Value ? cbChecked : cbUnchecked;
+  FTabStop = Value;
   Invalidate();
   if (Value && FParent) {
     for (Integer i = 0; i < FParent->GetControlCount(); ++i)

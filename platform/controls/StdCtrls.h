@@ -145,6 +145,7 @@ class TRadioButton : public TCustomCheckBox {
   explicit TRadioButton(TComponent* AOwner);
   // Checking one unchecks the other radio buttons of the same parent.
   void Toggle() override;
+  void Dispatch(TMessage& Message) override;
 
  protected:
   void SetCheckedValue(bool Value) override;
