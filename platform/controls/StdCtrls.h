@@ -195,6 +195,11 @@ class TCustomEdit : public TWinControl {
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
+  // One level of undo, as the Windows edit keeps it: the text before the last change the user made;
+  // undoing again brings the change back.
+  bool GetCanUndo() const { return FCanUndo; }
+  void Undo();
+  void ClearUndo() { FCanUndo = false; }
   Integer GetMaxLength() const { return FMaxLength; }
   void SetMaxLength(Integer Value) { FMaxLength = Value; }
   bool GetReadOnly() const { return FReadOnly; }
@@ -251,6 +256,9 @@ class TCustomEdit : public TWinControl {
   bool FCaretAtStart = false;  // the caret is at the selection's start (Shift+Left, a drag leftwards)
   Integer FScrollX = 0;        // pixels of text scrolled out on the left
   bool FMouseSelecting = false;
+  bool FCanUndo = false;
+  String FUndoText;
+  Integer FUndoSelStart = 0, FUndoSelLength = 0;
   Integer FMaxLength = 0;
   bool FReadOnly = false;
   Char FPasswordChar = 0;

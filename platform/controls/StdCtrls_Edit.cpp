@@ -84,6 +84,7 @@ String TCustomEdit::ApplyCharCase(const String& S) const {
 }
 
 void TCustomEdit::SetTextProp(const String& Value) {
+  FCanUndo = false;  // text set by the program is no change of the user's
   String v = ApplyCharCase(Value);
   if (FMaxLength > 0 && Integer(v.size()) > FMaxLength && !IsMultiLine()) v.resize(size_t(FMaxLength));
   FSelStart = 0;
@@ -218,8 +219,24 @@ void TCustomEdit::SetSelLength(Integer Value) {
 
 String TCustomEdit::GetSelText() { return GetText().substr(size_t(FSelStart), size_t(FSelLength)); }
 
+void TCustomEdit::Undo() {
+  if (!FCanUndo || FReadOnly) return;
+  String before = FUndoText;
+  Integer start = FUndoSelStart, length = FUndoSelLength;
+  FUndoText = GetText();
+  FUndoSelStart = FSelStart;
+  FUndoSelLength = FSelLength;
+  ReplaceText(before, start + length);
+  Select(start, start + length);
+}
+
 void TCustomEdit::SetSelText(const String& Value) {
   String t = GetText();
+  // What the change replaces is what Undo brings back.
+  FUndoText = t;
+  FUndoSelStart = FSelStart;
+  FUndoSelLength = FSelLength;
+  FCanUndo = true;
   String v = ApplyCharCase(Value);
   String next = t.substr(0, size_t(FSelStart)) + v + t.substr(size_t(FSelStart + FSelLength));
   ReplaceText(next, FSelStart + Integer(v.size()));
@@ -408,6 +425,7 @@ void TCustomEdit::Dispatch(TMessage& Message) {
         case 3: CopyToClipboard(); return;    // Ctrl+C
         case 22: PasteFromClipboard(); return;  // Ctrl+V
         case 24: CutToClipboard(); return;    // Ctrl+X
+        case 26: Undo(); return;              // Ctrl+Z
         case 8:
           if (FReadOnly) return;
           if (!FSelLength && FSelStart > 0) {
@@ -482,6 +500,13 @@ void TCustomEdit::Dispatch(TMessage& Message) {
     case EM_REPLACESEL:
       SetSelText(Message.LParam ? reinterpret_cast<const char*>(Message.LParam) : "");
       return;
+    case WM_UNDO:
+    case EM_UNDO:
+      Message.Result = FCanUndo && !FReadOnly;
+      Undo();
+      return;
+    case EM_CANUNDO: Message.Result = FCanUndo; return;
+    case EM_EMPTYUNDOBUFFER: FCanUndo = false; return;
     case WM_CUT: CutToClipboard(); return;
     case WM_COPY: CopyToClipboard(); return;
     case WM_PASTE: PasteFromClipboard(); return;

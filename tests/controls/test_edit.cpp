@@ -228,7 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
         TEditCase{"DeleteForward", "abc", 1, {{VK_DELETE, 0, 0, ""}}, "ac", 1, 0, 0},
         TEditCase{"MaxLengthCutsTyping", "abc", 3, {{T, 0, 0, "defg"}}, "abcde", 5, 0, 5},
         TEditCase{"MaxLengthLetsReplaceSelection", "abcde", 5, {{VK_LEFT, 1, 0, ""}, {T, 0, 0, "XY"}}, "abcdX", 5, 0, 5},
-        TEditCase{"CtrlASelectsAll", "abc", 1, {{T, 0, 0, "\x01"}}, "abc", 0, 3, 0}),
+        TEditCase{"CtrlASelectsAll", "abc", 1, {{T, 0, 0, "\x01"}}, "abc", 0, 3, 0},
+        TEditCase{"CtrlZUndoesTheLastChange", "abc", 3, {{T, 0, 0, "d"}, {T, 0, 0, "\x1A"}}, "abc", 3, 0, 0},
+        TEditCase{"CtrlZUndoesADeletionWithItsSelection", "hello", 5,
+                  {{VK_LEFT, 1, 0, ""}, {VK_LEFT, 1, 0, ""}, {VK_DELETE, 0, 0, ""}, {T, 0, 0, "\x1A"}}, "hello", 3, 2, 0},
+        TEditCase{"CtrlZTwiceRedoes", "abc", 3, {{T, 0, 0, "d"}, {T, 0, 0, "\x1A\x1A"}}, "abcd", 4, 0, 0},
+        TEditCase{"NothingToUndoAfterSettingText", "abc", 0, {{T, 0, 0, "\x1A"}}, "abc", 0, 0, 0}),
     [](const auto& Info) { return String(Info.param.Id); });
 
 TEST_F(EditTest, MouseClickShiftClickDragAndDoubleClick) {
