@@ -509,6 +509,9 @@ class TCustomComboBox : public TWinControl {
   void CloseUp(bool Pick);
   bool IsOwnerDraw() const { return FStyle == csOwnerDrawFixed || FStyle == csOwnerDrawVariable; }
   bool IsListStyle() const { return FStyle != csDropDown && FStyle != csSimple; }
+  // The height of the edit part: the whole box but in the simple style, whose list is below it.
+  Integer EditHeight();
+  void PlaceSimpleList();
   void PaintWindow(HDC DC) override;
   bool WantsKey(Word Key) override;
   void ItemsChanged(TObject* Sender);

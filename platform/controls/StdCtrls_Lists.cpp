@@ -358,6 +358,7 @@ void TCustomComboBox::SetItemIndex(Integer Value) {
     FText = t;
     if (HandleAllocated()) SetWindowText(Handle(), t.c_str());
   }
+  if (FStyle == csSimple && FList) FList->SetHotIndex(FItemIndex);
   Invalidate();
 }
 
@@ -372,9 +373,31 @@ void TCustomComboBox::SetTextProp(const String& Value) {
 }
 
 void TCustomComboBox::SetStyle(TComboBoxStyle Value) {
+  if (FDroppedDown) CloseUp(false);
   FStyle = Value;
   if (Value == csDropDownList && FItemIndex < 0) FText.clear();
+  // A simple combo box shows its list always, as a child under its edit.
+  if (Value == csSimple) {
+    if (!FList) FList = new TVyxComboList(this);
+    FList->SetParent(this);
+    FList->SetVisible(true);
+    PlaceSimpleList();
+  } else if (FList && FList->GetParent()) {
+    FList->SetVisible(false);
+    FList->SetParent(nullptr);
+  }
   Invalidate();
+}
+
+Integer TCustomComboBox::EditHeight() {
+  return FStyle == csSimple ? std::min<Integer>(FHeight, GetItemHeight() + 6) : FHeight;
+}
+
+void TCustomComboBox::PlaceSimpleList() {
+  if (FStyle != csSimple || !FList) return;
+  Integer top = EditHeight();
+  FList->SetBounds(0, top, FWidth, std::max<Integer>(0, FHeight - top));
+  FList->SetHotIndex(FItemIndex);
 }
 
 void TCustomComboBox::SetSorted(bool Value) {
@@ -383,7 +406,7 @@ void TCustomComboBox::SetSorted(bool Value) {
 }
 
 void TCustomComboBox::SetDroppedDown(bool Value) {
-  if (FDroppedDown == Value) return;
+  if (FDroppedDown == Value || FStyle == csSimple) return;
   if (!Value) {
     CloseUp(false);
     return;
@@ -464,11 +487,13 @@ TVyxComboList::TVyxComboList(TCustomComboBox* Combo) : TCustomControl(Combo), FC
 
 void TVyxComboList::CreateParams(TCreateParams& Params) {
   inherited::CreateParams(Params);
+  if (FParent) return;  // the simple style's list, a child of the box
   Params.Style = WS_POPUP | WS_BORDER;
   Params.ExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 }
 
 Integer TVyxComboList::VisibleRows() {
+  if (FCombo->FStyle == csSimple) return std::max<Integer>(1, (FHeight - 2) / FCombo->ItemHeightOf(0));
   return std::max<Integer>(1, std::min(FCombo->FItems->GetCount(), std::max<Integer>(1, FCombo->FDropDownCount)));
 }
 
@@ -567,6 +592,7 @@ void TVyxComboList::Paint() {
 void TVyxComboList::Dispatch(TMessage& Message) {
   switch (Message.Msg) {
     case WM_MOUSEMOVE: {
+      if (FCombo->FStyle == csSimple) break;  // there the highlight is the choice
       auto& m = MessageAs<TWMMouse>(Message);
       Integer i = ItemAtPos(TPoint{m.XPos(), m.YPos()});
       if (i >= 0) SetHotIndex(i);
@@ -578,6 +604,14 @@ void TVyxComboList::Dispatch(TMessage& Message) {
     case WM_LBUTTONDBLCLK: {
       auto& m = MessageAs<TWMMouse>(Message);
       TPoint p{m.XPos(), m.YPos()};
+      if (FCombo->FStyle == csSimple) {
+        // The simple style's list chooses on the press, and the box takes the focus.
+        if (FCombo->CanFocus() && !FCombo->Focused()) FCombo->SetFocus();
+        Integer i = ItemAtPos(p);
+        if (i >= 0) FCombo->PickItem(i);
+        else if (HasScrollBar() && PtInRect(ScrollBarRect(), p)) break;
+        else return;
+      }
       // A press outside closes the list and goes no further, as in Windows.
       if (!PtInRect(GetClientRect(), p)) {
         FCombo->CloseUp(false);
@@ -644,11 +678,15 @@ bool TCustomComboBox::WantsKey(Word Key) { return Key == VK_UP || Key == VK_DOWN
 
 void TCustomComboBox::PaintWindow(HDC DC) {
   PaintOnCanvas(FCanvas, DC, [&] {
-    TRect inner = SunkenFrame(FCanvas, GetClientRect(), FEnabled ? FColor : clBtnFace);
-    Integer bw = GetSystemMetrics(SM_CXVSCROLL);
+    TRect edit = GetClientRect();
+    edit.Bottom = EditHeight();
+    TRect inner = SunkenFrame(FCanvas, edit, FEnabled ? FColor : clBtnFace);
+    Integer bw = FStyle == csSimple ? 0 : GetSystemMetrics(SM_CXVSCROLL);
     TRect button(inner.Right - bw, inner.Top, inner.Right, inner.Bottom);
-    VyxDrawButtonFace(FCanvas, button, FDroppedDown, false, false);
-    DrawArrow(FCanvas, button, 3, FEnabled);
+    if (bw) {
+      VyxDrawButtonFace(FCanvas, button, FDroppedDown, false, false);
+      DrawArrow(FCanvas, button, 3, FEnabled);
+    }
     TRect text(inner.Left, inner.Top, button.Left, inner.Bottom);
     FCanvas->SetFont(GetFont());
     bool hl = FStyle == csDropDownList && Focused();
@@ -746,6 +784,10 @@ void TCustomComboBox::Dispatch(TMessage& Message) {
     case CM_TEXTCHANGED:
       Invalidate();
       Change();
+      return;
+    case WM_SIZE:
+      inherited::Dispatch(Message);
+      PlaceSimpleList();
       return;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

@@ -202,3 +202,29 @@ TEST_F(ComboTest, GoldenListOpenOverTheForm) {
          drop->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
   EXPECT_TRUE(vyxtest::MatchesGolden(shot.get(), VYX_TEST_SOURCE_DIR "/golden/combo_open.png"));
 }
+
+TEST_F(ComboTest, TheSimpleStyleShowsItsListUnderTheEditAlways) {
+  Combo->SetStyle(csSimple);
+  Combo->SetBounds(10, 10, 120, 100);
+  Application()->ProcessMessages();
+  Combo->SetDroppedDown(true);
+  EXPECT_FALSE(Combo->GetDroppedDown()) << "nothing drops down";
+  // The list is a child under the edit part, there from the start.
+  TVyxComboList* list = nullptr;
+  for (Integer i = 0; i < Combo->ComponentCount(); ++i)
+    if (auto* l = dynamic_cast<TVyxComboList*>(Combo->Components(i))) list = l;
+  ASSERT_TRUE(list);
+  EXPECT_EQ(GetParent(list->GetHandle()), Combo->Handle());
+  EXPECT_TRUE(IsWindowVisible(list->GetHandle()));
+  EXPECT_EQ(list->GetTop(), Combo->GetItemHeight() + 6);
+  EXPECT_EQ(list->GetTop() + list->GetHeight(), 100);
+  ClickAt(list, CenterPoint(list->ItemRect(3)));
+  EXPECT_EQ(Combo->GetText(), "Cyan");
+  EXPECT_EQ(list->GetHotIndex(), 3);
+  EXPECT_EQ(Log, (std::vector<String>{"Select Cyan", "Change Cyan"}));
+  Key(VK_DOWN);
+  EXPECT_EQ(Combo->GetText(), "Magenta");
+  EXPECT_EQ(list->GetHotIndex(), 4) << "the list follows the choice";
+  Combo->SetStyle(csDropDownList);
+  EXPECT_FALSE(IsWindowVisible(list->GetHandle()));
+}
