@@ -79,7 +79,87 @@ bool IsEncodedAt(const String& S, size_t i) {
     if (HexDigit(S[i + k]) < 0) return false;
   return true;
 }
+
+// An XML name cannot be empty; this stands for the empty name, and NUL in a name is written
+// through the private-use range instead, so the two never meet.
+const char EmptyName[] = "_x0000_";
+
+bool Holds(TVyxStorXMLCharset Charset, Char C, unsigned Cp) {
+  switch (Charset) {
+    case TVyxStorXMLCharset::Utf8:
+    case TVyxStorXMLCharset::Utf16:
+    case TVyxStorXMLCharset::Utf16LE:
+    case TVyxStorXMLCharset::Utf16BE: return true;
+    case TVyxStorXMLCharset::Windows1252: return (CharClass1252(C) & ccCntrl) == 0 || Byte(C) < 0x80;
+    case TVyxStorXMLCharset::Latin1: return Cp < 0x100;
+    default: return Cp < 0x80;
+  }
+}
+
+// The UTF-16 bytes of a source from From on, as UTF-8; a last odd byte is no character and goes.
+UTF8String Utf16ToUtf8(const String& Text, size_t From, bool BigEndian) {
+  WideString w;
+  w.reserve((Text.size() - From) / 2);
+  for (size_t i = From; i + 1 < Text.size(); i += 2) {
+    Byte a = Byte(Text[i]), b = Byte(Text[i + 1]);
+    w += WideChar(BigEndian ? (a << 8 | b) : (b << 8 | a));
+  }
+  return WideToUtf8(w);
+}
 }  // namespace
+
+TVyxStorXMLCharset VyxStorXMLCharsetOf(const String& Declared) {
+  String e = UpperCase(Trim(Declared));
+  String k;  // without hyphens and underscores: UTF8, ISO88591, USASCII, WINDOWS1252 ...
+  for (Char c : e)
+    if (c != '-' && c != '_') k += c;
+  if (k.empty() || k == "UTF8") return TVyxStorXMLCharset::Utf8;
+  if (k == "UTF16") return TVyxStorXMLCharset::Utf16;
+  if (k == "UTF16LE") return TVyxStorXMLCharset::Utf16LE;
+  if (k == "UTF16BE") return TVyxStorXMLCharset::Utf16BE;
+  if (k == "WINDOWS1252" || k == "CP1252") return TVyxStorXMLCharset::Windows1252;
+  if (k == "ISO88591" || k == "LATIN1" || k == "L1" || k == "ISOLATIN1") return TVyxStorXMLCharset::Latin1;
+  if (k == "USASCII" || k == "ASCII") return TVyxStorXMLCharset::Ascii;
+  return TVyxStorXMLCharset::Other;
+}
+
+String VyxStorXMLDeclaredEncoding(const String& Header) {
+  String h = UpperCase(Header);
+  size_t p = h.find("ENCODING");
+  if (p == String::npos) return "";
+  size_t q = Header.find_first_of("\"'", p);
+  if (q == String::npos) return "";
+  size_t e = Header.find(Header[q], q + 1);
+  return Header.substr(q + 1, e == String::npos ? String::npos : e - q - 1);
+}
+
+String VyxStorXMLToCharset(const String& Text, TVyxStorXMLCharset Charset) {
+  bool wide = Charset == TVyxStorXMLCharset::Utf16 || Charset == TVyxStorXMLCharset::Utf16LE ||
+              Charset == TVyxStorXMLCharset::Utf16BE;
+  if (Charset == TVyxStorXMLCharset::Utf8) return AnsiToUtf8(Text);
+  String r;
+  r.reserve(Text.size() * (wide ? 2 : 1));
+  auto put = [&](unsigned Unit) {
+    if (Charset == TVyxStorXMLCharset::Utf16 || Charset == TVyxStorXMLCharset::Utf16LE) {
+      r += Char(Unit & 0xFF);
+      r += Char(Unit >> 8);
+    } else if (Charset == TVyxStorXMLCharset::Utf16BE) {
+      r += Char(Unit >> 8);
+      r += Char(Unit & 0xFF);
+    } else {
+      r += Char(Unit);
+    }
+  };
+  for (Char c : Text) {
+    unsigned cp = AnsiCharToWide(c);
+    if (Holds(Charset, c, cp)) {
+      put(Charset == TVyxStorXMLCharset::Windows1252 ? Byte(c) : cp);
+      continue;
+    }
+    for (Char k : CharRef(cp)) put(Byte(k));
+  }
+  return r;
+}
 
 String VyxStorXMLEscape(const String& S, bool InAttribute) {
   String r;
@@ -156,6 +236,7 @@ String VyxStorXMLUnescape(const String& S) {
 }
 
 String VyxStorXMLEncodeName(const String& Name) {
+  if (Name.empty()) return EmptyName;
   String r;
   for (size_t i = 0; i < Name.size(); ++i) {
     Char c = Name[i];
@@ -164,7 +245,7 @@ String VyxStorXMLEncodeName(const String& Name) {
       r += c;
       continue;
     }
-    unsigned cp = AnsiCharToWide(c);
+    unsigned cp = c == '\0' ? ControlBase : AnsiCharToWide(c);
     r += "_x";
     for (int shift = 12; shift >= 0; shift -= 4) r += Hex[(cp >> shift) & 15];
     r += '_';
@@ -174,6 +255,7 @@ String VyxStorXMLEncodeName(const String& Name) {
 
 String VyxStorXMLDecodeName(const String& Name) {
   if (Name.find("_x") == String::npos) return Name;
+  if (Name == EmptyName) return "";
   String r;
   for (size_t i = 0; i < Name.size(); ++i) {
     if (IsEncodedAt(Name, i)) {
@@ -261,14 +343,37 @@ TVyxStorXML::~TVyxStorXML() { delete XMLStorTags; }
 void TVyxStorXML::Clear() { XMLStorTags->Clear(); }
 
 String TVyxStorXML::Encode(const String& S) {
-  if (Encoding.empty() || SameText(Encoding, "UTF-8")) return Utf8ToAnsi(S);
-  return S;
+  TVyxStorXMLCharset cs = FReadAsUtf8 ? TVyxStorXMLCharset::Utf8 : VyxStorXMLCharsetOf(Encoding);
+  switch (cs) {
+    case TVyxStorXMLCharset::Utf8: return Utf8ToAnsi(S);
+    case TVyxStorXMLCharset::Latin1: {
+      String r = S;
+      for (Char& c : r) c = WideCharToAnsi(WideChar(Byte(c)));
+      return r;
+    }
+    default: return S;  // the code page itself, ASCII, and names not known here: byte for byte
+  }
 }
 
 void TVyxStorXML::Parse(const String& Text) {
   Encoding.clear();
   Clear();
-  TStringStream stream(Text);
+  // UTF-16 is told by its byte-order mark or by the zero byte beside the first '<'; the lexer
+  // reads bytes, so such a source is read as the same text in UTF-8.
+  auto at = [&](size_t i) { return i < Text.size() ? int(Byte(Text[i])) : -1; };
+  String converted;
+  bool useConverted = true;
+  if (at(0) == 0xFF && at(1) == 0xFE) converted = Utf16ToUtf8(Text, 2, false);
+  else if (at(0) == '<' && at(1) == 0) converted = Utf16ToUtf8(Text, 0, false);
+  else if (at(0) == 0xFE && at(1) == 0xFF) converted = Utf16ToUtf8(Text, 2, true);
+  else if (at(0) == 0 && at(1) == '<') converted = Utf16ToUtf8(Text, 0, true);
+  else useConverted = false;
+  FReadAsUtf8 = useConverted;
+  if (!useConverted && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+    converted = Text.substr(3);  // the UTF-8 mark, which would read as text outside the tags
+    useConverted = true;
+  }
+  TStringStream stream(useConverted ? converted : Text);
   TVyxStorHTMLLex lex;
   TVyxStorXMLTag* current = nullptr;
   TVyxStorXMLTags* collection = XMLStorTags;
@@ -324,7 +429,7 @@ void TVyxStorXML::Parse(const String& Text) {
 }
 
 void TVyxStorXML::SaveTag(TVyxStorXMLTag* Tag, TStrings* Strings, Integer Level) {
-  if (Trim(Tag->GetName()).empty()) return;
+  if (Trim(Tag->GetName()).empty() && !WriteBlankNames) return;
   String indent(size_t(Level) * 8, ' ');
   String name = VyxStorXMLEncodeName(Tag->GetName());
   String attrs = " ";
@@ -365,23 +470,22 @@ void TVyxStorXML::SaveToStrings(TStrings* Strings) {
   Strings->EndUpdate();
 }
 
-bool TVyxStorXML::HeaderIsUtf8() const {
-  String h = UpperCase(Header);
-  size_t p = h.find("ENCODING");
-  if (p == String::npos) return true;  // XML's own default
-  size_t q = h.find_first_of("\"'", p);
-  if (q == String::npos) return true;
-  size_t e = h.find(h[q], q + 1);
-  String enc = h.substr(q + 1, e == String::npos ? String::npos : e - q - 1);
-  return enc == "UTF-8" || enc == "UTF8";
+TVyxStorXMLCharset TVyxStorXML::HeaderCharset() const {
+  return VyxStorXMLCharsetOf(VyxStorXMLDeclaredEncoding(Header));
 }
+
+bool TVyxStorXML::HeaderIsUtf8() const { return HeaderCharset() == TVyxStorXMLCharset::Utf8; }
 
 String TVyxStorXML::SaveToText() {
   TStringList lines;
   SaveToStrings(&lines);
   String text;
   for (Integer i = 0; i < lines.Count(); ++i) text += lines.Get(i) + "\r\n";
-  return HeaderIsUtf8() ? AnsiToUtf8(text) : text;
+  TVyxStorXMLCharset cs = HeaderCharset();
+  String bytes = VyxStorXMLToCharset(text, cs);
+  // UTF-16 without an order in its name needs the mark for readers to tell the byte order.
+  if (cs == TVyxStorXMLCharset::Utf16) bytes.insert(0, "\xFF\xFE");
+  return bytes;
 }
 
 void TVyxStorXML::SaveToFile(const String& FileName) {

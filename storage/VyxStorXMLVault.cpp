@@ -157,6 +157,8 @@ TVyxStorCustomXMLVault::TVyxStorCustomXMLVault(TComponent* AOwner)
       FFooter(IDS_STOR_DEFAULTXMLFOOTER),
       FXML(new TVyxStorXML) {
   FXML->Encoding = "UTF-8";
+  // A key, section or main tag may be named "" or blanks; the file keeps them encoded.
+  FXML->WriteBlankNames = true;
   FXML->Header = FHeader;
   FXML->Footer = FFooter;
 }

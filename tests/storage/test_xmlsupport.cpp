@@ -169,3 +169,40 @@ TEST(StorXML, HostileNestingIsRefused) {
   for (int i = 0; i < 200; ++i) fine += "<a>";
   EXPECT_NO_THROW(x.Parse(fine));
 }
+
+TEST(StorXML, CharsetOfADeclaration) {
+  struct Row {
+    const char* Declared;
+    TVyxStorXMLCharset Expected;
+  };
+  const Row rows[] = {
+      {"", TVyxStorXMLCharset::Utf8},
+      {"UTF-8", TVyxStorXMLCharset::Utf8},
+      {"UTF8", TVyxStorXMLCharset::Utf8},
+      {"utf-8", TVyxStorXMLCharset::Utf8},
+      {"UTF-16", TVyxStorXMLCharset::Utf16},
+      {"utf-16le", TVyxStorXMLCharset::Utf16LE},
+      {"UTF-16BE", TVyxStorXMLCharset::Utf16BE},
+      {"windows-1252", TVyxStorXMLCharset::Windows1252},
+      {"CP1252", TVyxStorXMLCharset::Windows1252},
+      {"ISO-8859-1", TVyxStorXMLCharset::Latin1},
+      {"latin1", TVyxStorXMLCharset::Latin1},
+      {"US-ASCII", TVyxStorXMLCharset::Ascii},
+      {"ISO-8859-15", TVyxStorXMLCharset::Other},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Declared);
+    EXPECT_EQ(VyxStorXMLCharsetOf(r.Declared), r.Expected);
+  }
+  EXPECT_EQ(VyxStorXMLDeclaredEncoding("<?xml version='1.0' encoding='UTF8'?>"), "UTF8");
+  EXPECT_EQ(VyxStorXMLDeclaredEncoding("<?xml version=\"1.0\"?>"), "");
+}
+
+TEST(StorXML, EmptyNameIsDistinctFromNul) {
+  EXPECT_EQ(VyxStorXMLEncodeName(""), "_x0000_");
+  EXPECT_EQ(VyxStorXMLDecodeName("_x0000_"), "");
+  for (const String& n : {String(), String(" "), String("\0", 1), String("a\0b", 3)}) {
+    EXPECT_EQ(VyxStorXMLDecodeName(VyxStorXMLEncodeName(n)), n);
+  }
+  EXPECT_NE(VyxStorXMLEncodeName(String("\0", 1)), VyxStorXMLEncodeName(""));
+}

@@ -377,3 +377,164 @@ TEST(XMLVault, StoredPieceNumbersAreOutsideInput) {
     EXPECT_EQ(k->FLong, c.Expected);
   }
 }
+
+// ---- declared encodings ---------------------------------------------------------------------------
+
+namespace {
+struct DeclCase {
+  const char* Id;
+  const char* Declared;
+};
+struct ValueCase {
+  const char* Id;
+  String Value;
+};
+const DeclCase Declarations[] = {
+    {"utf_8", "UTF-8"},          {"utf8_no_hyphen", "UTF8"}, {"utf_8_small", "utf-8"},
+    {"windows_1252", "windows-1252"}, {"iso_8859_1", "ISO-8859-1"}, {"us_ascii", "US-ASCII"},
+    {"utf_16", "UTF-16"},        {"utf_16be", "UTF-16BE"},
+};
+// 0x80 is the euro sign, 0x81 a byte the code page leaves unassigned (U+0081), 0x9F is Y with
+// diaeresis (outside Latin-1), 0xE9 e acute.
+const ValueCase Values[] = {
+    {"euro", "\x80"},
+    {"unassigned_81", "\x81"},
+    {"e_acute", "\xE9"},
+    {"y_diaeresis", "\x9F"},
+    {"mixed", "caf\xE9 \x80 5 \x81\x9F & <x>"},
+};
+
+// What another XML reader sees as the key's text, in UTF-8.
+String LintText(const String& File, const String& Key) {
+  String out = File + ".txt";
+  String cmd = "xmllint --xpath 'string(//" + Key + ")' '" + File + "' > '" + out + "' 2>&1";
+  int rc = std::system(cmd.c_str());
+  String r = ReadWholeFile(out);
+  std::remove(out.c_str());
+  if (!r.empty() && r.back() == '\n') r.pop_back();  // the line end xmllint adds
+  return rc == 0 ? r : "xmllint failed: " + r;
+}
+}  // namespace
+
+class XMLVaultEncoding : public ::testing::TestWithParam<std::tuple<DeclCase, ValueCase>> {};
+
+TEST_P(XMLVaultEncoding, WrittenInTheDeclaredEncodingAndReadBack) {
+  const DeclCase& d = std::get<0>(GetParam());
+  const String& value = std::get<1>(GetParam()).Value;
+  TStorTempDir tmp;
+  String file = tmp.File("enc.xml");
+  {
+    auto v = NewVault(file);
+    v->SetHeader(String("<?xml version=\"1.0\" encoding=\"") + d.Declared + "\"?>");
+    v->WriteString("S", "Key", value);
+    v->WriteString("S", "Plain", "abc");
+    v->Close();
+  }
+  EXPECT_EQ(XmlLint(file), "");
+  EXPECT_EQ(LintText(file, "Key"), AnsiToUtf8(value));
+  auto v = NewVault(file);
+  v->SetHeader(String("<?xml version=\"1.0\" encoding=\"") + d.Declared + "\"?>");
+  EXPECT_EQ(v->ReadString("S", "Key", "missing"), value);
+  EXPECT_EQ(v->ReadString("S", "Plain", "missing"), "abc");
+  // Writing again what was read gives the same bytes.
+  String before = ReadWholeFile(file);
+  v->WriteString("S", "Key", v->ReadString("S", "Key", ""));
+  v->WriteString("S", "Plain", v->ReadString("S", "Plain", ""));
+  v->Close();
+  EXPECT_EQ(ReadWholeFile(file), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, XMLVaultEncoding,
+                         ::testing::Combine(::testing::ValuesIn(Declarations), ::testing::ValuesIn(Values)),
+                         [](const auto& Info) {
+                           return String(std::get<0>(Info.param).Id) + "__" + std::get<1>(Info.param).Id;
+                         });
+
+TEST(XMLVault, DeclaredEncodingGivesTheFileBytes) {
+  struct Row {
+    const char* Declared;
+    String Expected;  // how "\xE9\x80\x81" stands in the file
+  };
+  const Row rows[] = {
+      {"UTF8", "\xC3\xA9\xE2\x82\xAC\xC2\x81"},
+      {"windows-1252", "\xE9\x80&#x81;"},
+      {"ISO-8859-1", "\xE9&#x20AC;\x81"},
+      {"US-ASCII", "&#xE9;&#x20AC;&#x81;"},
+      {"Shift_JIS", "&#xE9;&#x20AC;&#x81;"},  // not known here: ASCII, which it contains
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Declared);
+    TStorTempDir tmp;
+    String file = tmp.File("b.xml");
+    auto v = NewVault(file);
+    v->SetHeader(String("<?xml version=\"1.0\" encoding=\"") + r.Declared + "\"?>");
+    v->WriteString("S", "K", "\xE9\x80\x81");
+    v->Close();
+    EXPECT_NE(ReadWholeFile(file).find(">" + r.Expected + "<"), String::npos) << ReadWholeFile(file);
+  }
+}
+
+TEST(XMLVault, Utf16FileHasMarkAndWideUnits) {
+  TStorTempDir tmp;
+  String file = tmp.File("w.xml");
+  auto v = NewVault(file);
+  v->SetHeader("<?xml version=\"1.0\" encoding=\"UTF-16\"?>");
+  v->WriteString("S", "K", "\x80");
+  v->Close();
+  String bytes = ReadWholeFile(file);
+  ASSERT_GE(bytes.size(), 4u);
+  EXPECT_EQ(bytes.substr(0, 4), String("\xFF\xFE<\0", 4));
+  EXPECT_NE(bytes.find(String(">\0\xAC\x20<\0", 6)), String::npos);  // U+20AC, little-endian
+}
+
+TEST(XMLVault, Utf8WithoutHyphenReadsAsUtf8) {
+  TStorTempDir tmp;
+  String file = tmp.File("u.xml");
+  WriteWholeFile(file,
+                 "<?xml version=\"1.0\" encoding=\"UTF8\"?>\r\n<VyxStorageData><DATA>"
+                 "<K Type=\"String\">caf\xC3\xA9</K></DATA></VyxStorageData>\r\n");
+  auto v = NewVault(file);
+  EXPECT_EQ(v->ReadString("", "K", ""), "caf\xE9");
+}
+
+// ---- names that are empty or blank --------------------------------------------------------------
+
+TEST(XMLVault, EmptyAndBlankNamesRoundTrip) {
+  struct Row {
+    const char* Id;
+    String MainTag, Section, Key;
+  };
+  const Row rows[] = {
+      {"empty_key", "VyxStorageData", "S", ""},
+      {"blank_key", "VyxStorageData", "S", "   "},
+      {"blank_section", "VyxStorageData", "  ", "K"},
+      {"empty_main_tag", "", "S", "K"},
+      {"blank_main_tag", " ", "S", "K"},
+      {"all_blank", " ", " ", " "},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Id);
+    TStorTempDir tmp;
+    String file = tmp.File("n.xml");
+    {
+      auto v = NewVault(file);
+      v->SetMainTag(r.MainTag);
+      v->WriteString(r.Section, r.Key, "value");
+      v->WriteInteger(r.Section, "Other", 3);
+      v->Close();
+    }
+    EXPECT_EQ(XmlLint(file), "");
+    auto v = NewVault(file);
+    v->SetMainTag(r.MainTag);
+    EXPECT_EQ(v->ReadString(r.Section, r.Key, "lost"), "value");
+    EXPECT_EQ(v->ReadInteger(r.Section, "Other", 0), 3);
+    TStringList sections, keys;
+    v->ReadSections(&sections);
+    EXPECT_EQ(sections.Text(), r.Section + "\r\n");
+    v->ReadSection(r.Section, &keys);
+    EXPECT_EQ(keys.Count(), 2);
+    if (keys.Count() > 0) {
+      EXPECT_EQ(keys.Get(0), r.Key);
+    }
+  }
+}
