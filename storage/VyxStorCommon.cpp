@@ -292,6 +292,8 @@ Word VyxLZRWDecompress(const Byte* Source, Byte* Dest, Word SourceSize) {
     return Word(size - 1);
   }
   if (size < 3) DamagedBlock("block shorter than its control word");
+  // The compressor writes a control word only when an item follows it.
+  if (size == 3) DamagedBlock("control word without an item");
   Word control = Word((Source[1] << 8) | Source[2]);
   Integer pos = 3, out = 0, items = 0;
   while (pos < size) {
@@ -300,7 +302,7 @@ Word VyxLZRWDecompress(const Byte* Source, Byte* Dest, Word SourceSize) {
       control = Word((Source[pos] << 8) | Source[pos + 1]);
       pos += 2;
       items = 0;
-      if (pos >= size) break;
+      if (pos >= size) DamagedBlock("control word without an item");
     }
     bool isCopy = (control & 0x8000) != 0;
     control = Word(control << 1);

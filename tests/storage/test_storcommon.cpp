@@ -242,6 +242,8 @@ TEST(StorLZRW, DamagedBlocksAreRejected) {
                                 0x00, 0x0F, 0xFF, 1, 0x00, 0x0F, 0xFF, 1, 0x00, 0x0F, 0xFF, 1, 0x00, 0x0F, 0xFF, 1,
                                 0x00, 0x0F, 0xFF, 1, 0x00, 0x0F, 0xFF, 1}},
       {"second control word cut off", {0x40, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x80}},
+      {"control word alone", {0x40, 0x00, 0x00}},
+      {"trailing control word", {0x40, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 0x00, 0x00}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Id);
