@@ -35,7 +35,8 @@ void TVyxWebTagToken::SetPosition(const String& Name, Integer Position) {
 }
 
 Integer TVyxWebTagToken::GetPosition(const String& Name) const {
-  return Integer(reinterpret_cast<intptr_t>(Attributes->GetObject(Attributes->IndexOfName(Name))));
+  Integer i = Attributes->IndexOfName(Name);
+  return i < 0 ? -1 : Integer(reinterpret_cast<intptr_t>(Attributes->GetObject(i)));
 }
 
 TSysCharSet TVyxWebLex::GetSpaceChars() const { return TSysCharSet{'\t', '\n', '\r', ' '}; }

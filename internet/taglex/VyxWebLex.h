@@ -41,7 +41,7 @@ class TVyxWebTagToken : public TVyxWebTextToken {
   TVyxWebToken* Clone() override;
   // Nothing when there is no attribute of that name.
   void SetPosition(const String& Name, Integer Position);
-  // The attribute must exist: a missing one raises the string list's index error.
+  // -1 when there is no attribute of that name.
   Integer GetPosition(const String& Name) const;
   TStringList* Attributes;
 };

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "VyxGrowthTest.h"
 #include "VyxStorHTMLLex.h"
 
 namespace {
@@ -62,7 +63,11 @@ INSTANTIATE_TEST_SUITE_P(
         LexCase{"declaration", "<?xml version=\"1.0\"?>", "G<?xml>[version=1.0@15] E"},
         LexCase{"self_closing", "<br/>", "G<br/>[] E"},
         LexCase{"unterminated_quote", "<a t=\"abc", "G<a>[t=abc@6] E"},
-        LexCase{"markup_chars_in_text", "x>y&z=\"q\"", "T\"x>y&z=\"q\"\" E"}),
+        LexCase{"markup_chars_in_text", "x>y&z=\"q\"", "T\"x>y&z=\"q\"\" E"},
+        LexCase{"empty_value_removes_earlier", "<a x=1 y=2 X=\"\" z=3>", "G<a>[y=2@9|z=3@18] E"},
+        LexCase{"readded_after_removal", "<a x=1 x=\"\" x=3>", "G<a>[x=3@14] E"},
+        LexCase{"name_with_equals_adds", "<a \"x=y\"=1 x=2>", "G<a>[x=2@13] E"},
+        LexCase{"duplicate_keeps_first_place", "<a x=1 y=2 x=3>", "G<a>[x=3@13|y=2@9] E"}),
     [](const testing::TestParamInfo<LexCase>& I) { return String(I.param.Id); });
 
 }  // namespace
@@ -81,7 +86,7 @@ TEST(TagLexTokens, CloneAndPositions) {
   ASSERT_NE(tag, nullptr);
   EXPECT_TRUE(tag->Is<TVyxStorTagToken>());
   EXPECT_EQ(tag->GetPosition("a"), 9);
-  EXPECT_THROW(tag->GetPosition("missing"), EStringListError);
+  EXPECT_EQ(tag->GetPosition("missing"), -1);
   tag->Attributes->Add("A=1");  // equal to "a=1" when case is ignored
   std::unique_ptr<TVyxStorToken> c(tag->Clone());
   auto* clone = dynamic_cast<TVyxStorTagToken*>(c.get());
@@ -90,4 +95,25 @@ TEST(TagLexTokens, CloneAndPositions) {
   // The storage clone keeps its lines sorted and drops the duplicate.
   EXPECT_EQ(clone->Attributes->Text(), "a=1\r\nb=2\r\n");
   EXPECT_EQ(clone->GetPosition("b"), 13);
+}
+
+TEST(TagLexTokens, ManyAttributesInOneTagCostLinearTime) {
+  // Every tenth name repeats an earlier one, in another case, and every seventh value is empty:
+  // the lookups by name are exercised along with the plain additions.
+  auto make = [](size_t n) {
+    String s = "<t";
+    for (size_t i = 0; i < n; ++i) {
+      String name = (i % 10 == 9) ? "A" + IntToStr(Integer(i / 2)) : "a" + IntToStr(Integer(i));
+      s += " " + name + (i % 7 == 6 ? String("=\"\"") : "=v" + IntToStr(Integer(i)));
+    }
+    return s + ">";
+  };
+  auto lex = [](const String& Input) {
+    TStringStream s(Input);
+    TVyxStorHTMLLex lex;
+    std::unique_ptr<TVyxStorToken> t(lex.GetToken(&s));
+    ASSERT_GT(static_cast<TVyxWebTagToken*>(t.get())->Attributes->Count(), 0);
+  };
+  double r = vyxtest::GrowthRatio(make, lex, 2000);
+  EXPECT_LE(r, 3.0);
 }
