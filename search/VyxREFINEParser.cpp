@@ -92,13 +92,14 @@ const TYParseTables& Tables() {
   return T.View;
 }
 
-// A new list: the left operand's code, the right one's, then the operator codes.
+// The left operand's list, with the right one's code and then the operator codes appended; the
+// action owns the list from then on. Extending the left list in place keeps a long chain of
+// operators linear: each step copies only its right operand, never what came before it.
 std::unique_ptr<TSegment> Combine(TYValue& L, TYValue* R, std::initializer_list<Byte> Ops) {
-  auto S = std::make_unique<TSegment>();
-  if (L.Segment) S->AddSegment(L.Segment.get());
+  std::unique_ptr<TSegment> S = std::move(L.Segment);
+  if (!S) S = std::make_unique<TSegment>();
   if (R && R->Segment) S->AddSegment(R->Segment.get());
   for (Byte Op : Ops) S->AddCode(Variant(Op));
-  L.Segment.reset();
   if (R) R->Segment.reset();
   return S;
 }

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "RefinePeer.h"
+#include "VyxGrowthTest.h"
 #include "RefineTestSupport.h"
 
 namespace {
@@ -202,3 +203,31 @@ TEST(RefinePeer, AgreesOnRandomExpressions) {
 }
 
 }  // namespace
+
+namespace {
+String Chain(size_t Words, const char* Op) {
+  String s = "w0";
+  for (size_t i = 1; i < Words; ++i) s += String(" ") + Op + " w" + IntToStr(Integer(i));
+  return s;
+}
+}  // namespace
+
+class RefineChainGrowth : public testing::TestWithParam<const char*> {};
+
+TEST_P(RefineChainGrowth, CompilesInLinearTime) {
+  const char* op = GetParam();
+  auto compile = [](const String& Expression) {
+    TSegment Code;
+    ASSERT_TRUE(VyxRefineCompile(Expression, &Code));
+  };
+  EXPECT_LE(vyxtest::GrowthRatio([op](size_t n) { return Chain(n, op); }, compile, 4000), 3.0);
+  // The code is the same postfix as before: w0 w1 op w2 op ...
+  TSegment Code;
+  ASSERT_TRUE(VyxRefineCompile(Chain(3, op), &Code));
+  EXPECT_EQ(Code.GetCount(), 8);
+}
+
+// The right-grouping operators ('|', '+') stack their operands, and the parser's stack bounds
+// how long such a chain may be; the left-grouping ones reduce as they go, without bound.
+INSTANTIATE_TEST_SUITE_P(Operators, RefineChainGrowth, testing::Values("AND", "OR"),
+                         [](const testing::TestParamInfo<const char*>& I) { return String(I.param); });
