@@ -34,6 +34,19 @@ void TakeFont(TFont* Dst, TFont* Src) {
   Dst->SetOrientation(Src->GetOrientation());
 }
 
+// FNV-1a over the upper-cased name, then a final mix: names that differ only in case are one font.
+uint64_t NameHash(const String& Name) {
+  uint64_t H = 0xcbf29ce484222325ull;
+  for (char C : Name) {
+    H ^= Byte(CharUpper1252(C));
+    H *= 0x100000001b3ull;
+  }
+  H ^= H >> 33;
+  H *= 0xff51afd7ed558ccdull;
+  H ^= H >> 33;
+  return H;
+}
+
 // Beyond this a point size is not taken from a document: glyphs that large cost memory for nothing.
 constexpr Integer MaxRunFontSize = 1000;
 
@@ -67,13 +80,14 @@ Boolean TVyxBaseText::NeedReCalcClientRect(TCanvas* Canvas, const TRect&, TFont*
   Integer Size = 0;
   TFontStyles Style;
   GetMeasureFont(Canvas, Font, Name, Size, Style);
+  const uint64_t NameKey = NameHash(Name);
   if (FMeasured && AutoSize == FPrevAutoSize && WordWrap == FPrevWordWrap && Size == FPrevFontSize &&
-      Style == FPrevFontStyle && AnsiSameText(Name, FPrevFontName))
+      Style == FPrevFontStyle && NameKey == FPrevFontName)
     return false;
   FMeasured = true;
   FPrevAutoSize = AutoSize;
   FPrevWordWrap = WordWrap;
-  FPrevFontName = Name;
+  FPrevFontName = NameKey;
   FPrevFontSize = Size;
   FPrevFontStyle = Style;
   return true;
@@ -236,15 +250,24 @@ void TVyxParsedTextList::Store(TVyxWriter* Writer) {
 
 // ---- TVyxPieceOfText ----
 
+const TVyxPieceExtra& TVyxPieceOfText::Piece() const {
+  static const TVyxPieceExtra Defaults;
+  return FExtra ? static_cast<const TVyxPieceExtra&>(*FExtra) : Defaults;
+}
+
 TVyxBaseText* TVyxPieceOfText::Clone() {
   auto* C = static_cast<TVyxPieceOfText*>(inherited::Clone());
-  C->FLink = FLink;
-  C->FHREF = FHREF;
+  // The link and, for a text run, its font settings; the controls are not the copy's.
+  if (FExtra) {
+    C->FExtra.reset(FExtra->Copy());
+    C->FExtra->ParentControl = nullptr;
+    C->FExtra->OwnerControl = nullptr;
+  }
   return C;
 }
 
 void TVyxPieceOfText::ApplyVariables(TVyxGetVariableEvent OnGetVariable) {
-  if (IsVariable(FHREF)) FHREF = GetVariable(this, FHREF, OnGetVariable);
+  if (IsVariable(GetHREF())) SetHREF(GetVariable(this, GetHREF(), OnGetVariable));
 }
 
 // ---- TVyxText ----
@@ -253,10 +276,16 @@ Boolean TVyxText::IsEmpty(const String& S) {
   return std::all_of(S.begin(), S.end(), [](char C) { return C == ' '; });
 }
 
+const TVyxRunStyle& TVyxText::Style() const {
+  static const TVyxRunStyle Defaults;
+  return FExtra ? static_cast<const TVyxRunStyle&>(*FExtra) : Defaults;
+}
+
 Boolean TVyxText::RunFontSize(Integer& Size) const {
-  if (FFontSize.empty()) return false;
+  const String& RunSize = Style().FontSize;
+  if (RunSize.empty()) return false;
   Integer V = 0;
-  if (!TryStrToInt(FFontSize, V) || V < -MaxRunFontSize || V > MaxRunFontSize) return false;
+  if (!TryStrToInt(RunSize, V) || V < -MaxRunFontSize || V > MaxRunFontSize) return false;
   Size = V;
   return true;
 }
@@ -272,24 +301,26 @@ void TVyxText::ApplyFont(TCanvas* Canvas, TFont* Font) const {
   }
   // Each setting is set once, to its final value, so a run whose font equals the one the canvas
   // holds keeps the font's handle.
-  F->SetName(FFontFace.empty() && Font ? Font->GetName() : FFontFace);
+  const TVyxRunStyle& R = Style();
+  F->SetName(R.FontFace.empty() && Font ? Font->GetName() : R.FontFace);
   Integer Size = 0;
   if (RunFontSize(Size)) F->SetSize(Size);
   else if (Font) F->SetHeight(Font->GetHeight());
-  TFontStyles Style = FFontStyle;
-  if (FLink) Style.Include(fsUnderline);
-  F->SetStyle(Style);
-  TColor Color = FFontColor;
-  if (Color == clDefault) Color = FLink ? clNavy : Font ? Font->GetColor() : F->GetColor();
+  TFontStyles FS = R.FontStyle;
+  if (R.Link) FS.Include(fsUnderline);
+  F->SetStyle(FS);
+  TColor Color = R.FontColor;
+  if (Color == clDefault) Color = R.Link ? clNavy : Font ? Font->GetColor() : F->GetColor();
   F->SetColor(Color);
 }
 
 void TVyxText::GetMeasureFont(TCanvas* Canvas, TFont* Font, String& Name, Integer& Size, TFontStyles& Style) {
   inherited::GetMeasureFont(Canvas, Font, Name, Size, Style);
-  if (!FFontFace.empty()) Name = FFontFace;
+  const TVyxRunStyle& R = this->Style();
+  if (!R.FontFace.empty()) Name = R.FontFace;
   RunFontSize(Size);
-  Style = FFontStyle;
-  if (FLink) Style.Include(fsUnderline);
+  Style = R.FontStyle;
+  if (R.Link) Style.Include(fsUnderline);
 }
 
 void TVyxText::CalcClientRect(TCanvas* Canvas, const TRect&, TFont* Font, Boolean, Boolean) {
@@ -303,6 +334,9 @@ void TVyxText::Render(TCanvas* Canvas, const TRect& Rect, const TPoint& Origin, 
                       Boolean, Boolean White) {
   ApplyFont(Canvas, Font);
   const String T = GetText();
+  const TVyxRunStyle& R = this->Style();
+  const TVyxSubscriptStyle FSubscriptStyle = R.SubscriptStyle;
+  const TColor FLightColor = R.LightColor, FShadowColor = R.ShadowColor;
   TFont* F = Canvas->GetFont();
   const Integer H = Canvas->TextHeight(T);
   if (FSubscriptStyle == ssSubscript || FSubscriptStyle == ssSuperscript) F->SetSize(F->GetSize() / 2);
@@ -315,12 +349,12 @@ void TVyxText::Render(TCanvas* Canvas, const TRect& Rect, const TPoint& Origin, 
   if (Y >= Rect.Bottom) return;
 
   const TColor C = F->GetColor();
-  const Integer L = FLightDepth, S = FShadowDepth;
+  const Integer L = R.LightDepth, S = R.ShadowDepth;
   auto Draw = [&](TColor Colour, Integer DX, Integer DY) {
     F->SetColor(Colour);
     Canvas->TextRect(Rect, X + DX, Y + DY, T);
   };
-  switch (FTextStyle) {
+  switch (R.TextStyle) {
     case tsNormal:
       Draw(C, 0, 0);
       break;
@@ -347,27 +381,16 @@ void TVyxText::Render(TCanvas* Canvas, const TRect& Rect, const TPoint& Origin, 
 }
 
 TVyxBaseText* TVyxText::Clone() {
-  auto* C = static_cast<TVyxText*>(inherited::Clone());
+  auto* C = static_cast<TVyxText*>(inherited::Clone());  // the settings come with the piece's
   C->FText = FText;
-  C->FSubscriptStyle = FSubscriptStyle;
-  C->FFontFace = FFontFace;
-  C->FFontColor = FFontColor;
-  C->FShadowColor = FShadowColor;
-  C->FShadowDepth = FShadowDepth;
-  C->FLightColor = FLightColor;
-  C->FLightDepth = FLightDepth;
-  C->FTextStyle = FTextStyle;
-  C->FFontSize = FFontSize;
-  C->FBaseFontSize = FBaseFontSize;
-  C->FFontStyle = FFontStyle;
   return C;
 }
 
 void TVyxText::ApplyVariables(TVyxGetVariableEvent OnGetVariable) {
   inherited::ApplyVariables(OnGetVariable);
-  if (IsVariable(FFontFace)) FFontFace = GetVariable(this, FFontFace, OnGetVariable);
-  if (IsVariable(FFontSize)) FFontSize = GetVariable(this, FFontSize, OnGetVariable);
-  if (IsVariable(FText)) FText = GetVariable(this, FText, OnGetVariable);
+  if (IsVariable(GetFontFace())) SetFontFace(GetVariable(this, GetFontFace(), OnGetVariable));
+  if (IsVariable(GetFontSize())) SetFontSize(GetVariable(this, GetFontSize(), OnGetVariable));
+  if (IsVariable(FText.Str())) FText = GetVariable(this, FText.Str(), OnGetVariable);
 }
 
 void TVyxText::Store(TVyxWriter* Writer) {
@@ -377,8 +400,9 @@ void TVyxText::Store(TVyxWriter* Writer) {
     Writer->WriteBlank();
     return;
   }
-  Writer->WriteText(T, FLink, FHREF, FFontFace, FFontSize, FFontColor, FFontStyle, FSubscriptStyle, FTextStyle,
-                    FLightColor, FLightDepth, FShadowColor, FShadowDepth);
+  const TVyxRunStyle& R = Style();
+  Writer->WriteText(T, R.Link, R.HREF, R.FontFace, R.FontSize, R.FontColor, R.FontStyle, R.SubscriptStyle,
+                    R.TextStyle, R.LightColor, R.LightDepth, R.ShadowColor, R.ShadowDepth);
 }
 
 // ---- TVyxLine, TVyxLineBreak ----
@@ -396,9 +420,9 @@ void TVyxLine::Render(TCanvas* Canvas, const TRect& Rect, const TPoint& Origin, 
 }
 
 void TVyxLine::Store(TVyxWriter* Writer) {
-  if (FLink) Writer->WriteOpenLink(FHREF);
+  if (GetLink()) Writer->WriteOpenLink(GetHREF());
   Writer->WriteHLine();
-  if (FLink) Writer->WriteCloseLink();
+  if (GetLink()) Writer->WriteCloseLink();
 }
 
 void TVyxLineBreak::CalcClientRect(TCanvas*, const TRect&, TFont*, Boolean, Boolean) {
@@ -409,9 +433,9 @@ void TVyxLineBreak::CalcClientRect(TCanvas*, const TRect&, TFont*, Boolean, Bool
 void TVyxLineBreak::Render(TCanvas*, const TRect&, const TPoint&, TFont*, TColor, Boolean, Boolean, Boolean) {}
 
 void TVyxLineBreak::Store(TVyxWriter* Writer) {
-  if (FLink) Writer->WriteOpenLink(FHREF);
+  if (GetLink()) Writer->WriteOpenLink(GetHREF());
   Writer->WriteLineBreak();
-  if (FLink) Writer->WriteCloseLink();
+  if (GetLink()) Writer->WriteCloseLink();
 }
 
 // ---- TVyxParagraph ----

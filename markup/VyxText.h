@@ -5,6 +5,9 @@
 // A root belongs to the caller of the parse; every other node belongs to its container.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Classes.h"
@@ -20,6 +23,110 @@ enum TVyxParaAlign { paLeft, paRight, paCenter, paJustify };
 enum TVyxVAlign { vaTop, vaMiddle, vaBottom, vaNone };
 enum TVyxSubscriptStyle { ssNone, ssSubscript, ssSuperscript };
 enum TVyxTextStyle { tsNormal, tsSunken, tsRaised, tsPColorSunken, tsPColorRaised };
+
+// A string held in 16 bytes: up to 15 bytes inside the object, longer ones on the heap. A document
+// holds one per word, and most words are short.
+class TVyxShortString {
+ public:
+  TVyxShortString() { Reset(); }
+  TVyxShortString(const String& S) { Init(S.data(), S.size()); }
+  TVyxShortString(const TVyxShortString& O) { Init(O.Data(), O.Size()); }
+  TVyxShortString(TVyxShortString&& O) noexcept {
+    std::memcpy(FBytes, O.FBytes, sizeof FBytes);
+    O.Reset();
+  }
+  ~TVyxShortString() { Free(); }
+  TVyxShortString& operator=(const TVyxShortString& O) {
+    if (this != &O) {
+      TVyxShortString Copy(O);
+      *this = std::move(Copy);
+    }
+    return *this;
+  }
+  TVyxShortString& operator=(TVyxShortString&& O) noexcept {
+    if (this != &O) {
+      Free();
+      std::memcpy(FBytes, O.FBytes, sizeof FBytes);
+      O.Reset();
+    }
+    return *this;
+  }
+  TVyxShortString& operator=(const String& S) { return *this = TVyxShortString(S); }
+
+  size_t Size() const {
+    if (!OnHeap()) return FBytes[Meta];
+    uint32_t N;
+    std::memcpy(&N, FBytes + sizeof(char*), sizeof N);
+    return N;
+  }
+  bool Empty() const { return Size() == 0; }
+  const char* Data() const {
+    if (!OnHeap()) return reinterpret_cast<const char*>(FBytes);
+    const char* P;
+    std::memcpy(&P, FBytes, sizeof P);
+    return P;
+  }
+  String Str() const { return String(Data(), Size()); }
+  operator String() const { return Str(); }
+
+ private:
+  static constexpr size_t Meta = 15;     // the inline length, or HeapMark
+  static constexpr Byte HeapMark = 0xFF;
+  bool OnHeap() const { return FBytes[Meta] == HeapMark; }
+  void Reset() {
+    std::memset(FBytes, 0, sizeof FBytes);
+  }
+  void Init(const char* S, size_t N) {
+    Reset();
+    if (N < Meta) {
+      std::memcpy(FBytes, S, N);
+      FBytes[Meta] = Byte(N);
+      return;
+    }
+    if (N > UINT32_MAX) throw Exception("Text too long");
+    char* P = new char[N];
+    std::memcpy(P, S, N);
+    const uint32_t Len = uint32_t(N);
+    std::memcpy(FBytes, &P, sizeof P);
+    std::memcpy(FBytes + sizeof(char*), &Len, sizeof Len);
+    FBytes[Meta] = HeapMark;
+  }
+  void Free() {
+    if (OnHeap()) delete[] Data();
+  }
+  alignas(8) Byte FBytes[16];
+};
+
+// What few nodes carry, kept out of line so that a plain word has no room reserved for it.
+struct TVyxNodeExtra {
+  virtual ~TVyxNodeExtra() = default;
+  virtual TVyxNodeExtra* Copy() const { return new TVyxNodeExtra(*this); }
+  TWinControl* ParentControl = nullptr;
+  TControl* OwnerControl = nullptr;
+};
+
+// A piece's link.
+struct TVyxPieceExtra : TVyxNodeExtra {
+  TVyxNodeExtra* Copy() const override { return new TVyxPieceExtra(*this); }
+  Boolean Link = false;
+  String HREF;
+};
+
+// A text run's own font settings; a run without any has none of these.
+struct TVyxRunStyle : TVyxPieceExtra {
+  TVyxNodeExtra* Copy() const override { return new TVyxRunStyle(*this); }
+  TVyxSubscriptStyle SubscriptStyle = ssNone;
+  String FontFace;
+  TColor FontColor = clDefault;
+  TColor ShadowColor = clBtnShadow;
+  Byte ShadowDepth = 1;
+  TColor LightColor = clBtnHighlight;
+  Byte LightDepth = 1;
+  TVyxTextStyle TextStyle = tsNormal;
+  String FontSize;
+  String BaseFontSize;
+  TFontStyles FontStyle;
+};
 
 using TVyxGraphicErrorEvent =
     TEvent<void(TObject* Sender, TPicture* aPicture, const String& aFileName, Integer aImageIndex)>;
@@ -66,10 +173,14 @@ class TVyxBaseText : public TObject {
   void SetPosInParent(const TPoint& Value) { FPosInParent = Value; }
   TVyxParsedTextList* GetParent() const { return FParent; }
   void SetParent(TVyxParsedTextList* Value) { FParent = Value; }
-  TWinControl* GetParentControl() const { return FParentControl; }
-  void SetParentControl(TWinControl* Value) { FParentControl = Value; }
-  TControl* GetOwnerControl() const { return FOwnerControl; }
-  void SetOwnerControl(TControl* Value) { FOwnerControl = Value; }
+  TWinControl* GetParentControl() const { return FExtra ? FExtra->ParentControl : nullptr; }
+  void SetParentControl(TWinControl* Value) {
+    if (Value || FExtra) Extra().ParentControl = Value;
+  }
+  TControl* GetOwnerControl() const { return FExtra ? FExtra->OwnerControl : nullptr; }
+  void SetOwnerControl(TControl* Value) {
+    if (Value || FExtra) Extra().OwnerControl = Value;
+  }
   Integer GetClientWidth() const { return FClientWidth; }
   Integer GetClientHeight() const { return FClientHeight; }
 
@@ -77,19 +188,26 @@ class TVyxBaseText : public TObject {
   // The font this node measures with, which keys the measurement cache: the host's font for most
   // nodes, the run's own font for text runs.
   virtual void GetMeasureFont(TCanvas* Canvas, TFont* Font, String& Name, Integer& Size, TFontStyles& Style);
+  // The node's out-of-line settings, made on first use; each class makes the kind it needs.
+  virtual TVyxNodeExtra* NewExtra() const { return new TVyxNodeExtra; }
+  TVyxNodeExtra& Extra() {
+    if (!FExtra) FExtra.reset(NewExtra());
+    return *FExtra;
+  }
 
   TPoint FPosInParent;
   TVyxParsedTextList* FParent = nullptr;
-  TWinControl* FParentControl = nullptr;
-  TControl* FOwnerControl = nullptr;
-  Boolean FPrevAutoSize = false;
-  Boolean FPrevWordWrap = false;
-  String FPrevFontName;
-  Integer FPrevFontSize = 0;
-  TFontStyles FPrevFontStyle;
-  Boolean FMeasured = false;  // a fresh node is measured once whatever its key says
+  std::unique_ptr<TVyxNodeExtra> FExtra;
+  // The key of the last measure: the font name as a 64-bit hash of its upper-case form (a node
+  // holds one per word, so not the name itself), then size, style and the two layout flags.
+  uint64_t FPrevFontName = 0;
   Integer FClientWidth = 0;
   Integer FClientHeight = 0;
+  Integer FPrevFontSize = 0;
+  TFontStyles FPrevFontStyle;
+  Boolean FPrevAutoSize : 1 = false;
+  Boolean FPrevWordWrap : 1 = false;
+  Boolean FMeasured : 1 = false;  // a fresh node is measured once whatever its key says
 };
 
 class TVyxParsedTextList : public TVyxBaseText {
@@ -133,14 +251,20 @@ class TVyxPieceOfText : public TVyxBaseText {
   TVyxBaseText* Clone() override;
   void ApplyVariables(TVyxGetVariableEvent OnGetVariable) override;
 
-  Boolean GetLink() const { return FLink; }
-  void SetLink(Boolean Value) { FLink = Value; }
-  const String& GetHREF() const { return FHREF; }
-  void SetHREF(const String& Value) { FHREF = Value; }
+  Boolean GetLink() const { return Piece().Link; }
+  void SetLink(Boolean Value) {
+    if (Value || FExtra) MutablePiece().Link = Value;
+  }
+  const String& GetHREF() const { return Piece().HREF; }
+  void SetHREF(const String& Value) {
+    if (!Value.empty() || FExtra) MutablePiece().HREF = Value;
+  }
 
  protected:
-  Boolean FLink = false;
-  String FHREF;
+  TVyxNodeExtra* NewExtra() const override { return new TVyxPieceExtra; }
+  // The link settings; the defaults while the piece has none of its own.
+  const TVyxPieceExtra& Piece() const;
+  TVyxPieceExtra& MutablePiece() { return static_cast<TVyxPieceExtra&>(Extra()); }
 };
 
 // One styled run of text; readers make one run per word with its trailing blank.
@@ -161,50 +285,48 @@ class TVyxText : public TVyxPieceOfText {
   static Boolean IsEmpty(const String& S);
 
   String Text() const { return GetText(); }
-  TVyxSubscriptStyle GetSubscriptStyle() const { return FSubscriptStyle; }
-  void SetSubscriptStyle(TVyxSubscriptStyle Value) { FSubscriptStyle = Value; }
-  const String& GetFontFace() const { return FFontFace; }
-  void SetFontFace(const String& Value) { FFontFace = Value; }
-  TColor GetFontColor() const { return FFontColor; }
-  void SetFontColor(TColor Value) { FFontColor = Value; }
-  TColor GetShadowColor() const { return FShadowColor; }
-  void SetShadowColor(TColor Value) { FShadowColor = Value; }
-  Byte GetShadowDepth() const { return FShadowDepth; }
-  void SetShadowDepth(Byte Value) { FShadowDepth = Value; }
-  TColor GetLightColor() const { return FLightColor; }
-  void SetLightColor(TColor Value) { FLightColor = Value; }
-  Byte GetLightDepth() const { return FLightDepth; }
-  void SetLightDepth(Byte Value) { FLightDepth = Value; }
-  TVyxTextStyle GetTextStyle() const { return FTextStyle; }
-  void SetTextStyle(TVyxTextStyle Value) { FTextStyle = Value; }
-  const String& GetFontSize() const { return FFontSize; }
-  void SetFontSize(const String& Value) { FFontSize = Value; }
-  const String& GetBaseFontSize() const { return FBaseFontSize; }
-  void SetBaseFontSize(const String& Value) { FBaseFontSize = Value; }
-  TFontStyles GetFontStyle() const { return FFontStyle; }
-  void SetFontStyle(TFontStyles Value) { FFontStyle = Value; }
+  TVyxSubscriptStyle GetSubscriptStyle() const { return Style().SubscriptStyle; }
+  void SetSubscriptStyle(TVyxSubscriptStyle Value) { SetStyle(&TVyxRunStyle::SubscriptStyle, Value); }
+  const String& GetFontFace() const { return Style().FontFace; }
+  void SetFontFace(const String& Value) { SetStyle(&TVyxRunStyle::FontFace, Value); }
+  TColor GetFontColor() const { return Style().FontColor; }
+  void SetFontColor(TColor Value) { SetStyle(&TVyxRunStyle::FontColor, Value); }
+  TColor GetShadowColor() const { return Style().ShadowColor; }
+  void SetShadowColor(TColor Value) { SetStyle(&TVyxRunStyle::ShadowColor, Value); }
+  Byte GetShadowDepth() const { return Style().ShadowDepth; }
+  void SetShadowDepth(Byte Value) { SetStyle(&TVyxRunStyle::ShadowDepth, Value); }
+  TColor GetLightColor() const { return Style().LightColor; }
+  void SetLightColor(TColor Value) { SetStyle(&TVyxRunStyle::LightColor, Value); }
+  Byte GetLightDepth() const { return Style().LightDepth; }
+  void SetLightDepth(Byte Value) { SetStyle(&TVyxRunStyle::LightDepth, Value); }
+  TVyxTextStyle GetTextStyle() const { return Style().TextStyle; }
+  void SetTextStyle(TVyxTextStyle Value) { SetStyle(&TVyxRunStyle::TextStyle, Value); }
+  const String& GetFontSize() const { return Style().FontSize; }
+  void SetFontSize(const String& Value) { SetStyle(&TVyxRunStyle::FontSize, Value); }
+  const String& GetBaseFontSize() const { return Style().BaseFontSize; }
+  void SetBaseFontSize(const String& Value) { SetStyle(&TVyxRunStyle::BaseFontSize, Value); }
+  TFontStyles GetFontStyle() const { return Style().FontStyle; }
+  void SetFontStyle(TFontStyles Value) { SetStyle(&TVyxRunStyle::FontStyle, Value); }
 
   // Puts the run's font on Canvas.Font: the host's font with the run's face, style, colour and size.
   void ApplyFont(TCanvas* Canvas, TFont* Font) const;
 
  protected:
   void GetMeasureFont(TCanvas* Canvas, TFont* Font, String& Name, Integer& Size, TFontStyles& Style) override;
+  TVyxNodeExtra* NewExtra() const override { return new TVyxRunStyle; }
   // The point size FontSize asks for; false (keep the host's size) when it is empty, not a number or
   // out of range, so that document values never raise while painting.
   Boolean RunFontSize(Integer& Size) const;
+  // The run's settings; the defaults while it has none of its own.
+  const TVyxRunStyle& Style() const;
+  // A run keeps no settings of its own until one differs from the default.
+  template <class T, class V>
+  void SetStyle(T TVyxRunStyle::*Field, const V& Value) {
+    if (!FExtra && Style().*Field == Value) return;
+    static_cast<TVyxRunStyle&>(Extra()).*Field = Value;
+  }
 
-  String FText;
-  TVyxSubscriptStyle FSubscriptStyle = ssNone;
-  String FFontFace;
-  TColor FFontColor = clDefault;
-  TColor FShadowColor = clBtnShadow;
-  Byte FShadowDepth = 1;
-  TColor FLightColor = clBtnHighlight;
-  Byte FLightDepth = 1;
-  TVyxTextStyle FTextStyle = tsNormal;
-  String FFontSize;
-  String FBaseFontSize;
-  TFontStyles FFontStyle;
+  TVyxShortString FText;
 };
 
 // A horizontal rule: the full width of the area, 8 pixels high.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "MarkupTestUtil.h"
+#include "VyxGrowthTest.h"
 #include "VyxPlainTextLex.h"
 #include "VyxPlainTextParser.h"
 #include "VyxPlainTextWriter.h"
@@ -183,3 +184,74 @@ TEST(PlainTextMeasure, ReadTextLaysOutWithTheTestFont) {
 }
 
 }  // namespace
+
+// ---- the room a read document takes ----
+
+class ShortString : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ShortString, HoldsEveryLengthAcrossTheInlineLimit) {
+  std::string S;
+  for (size_t I = 0; I < GetParam(); ++I) S += char(I % 3 == 1 ? '\0' : 'a' + I % 26);
+  TVyxShortString A(S);
+  EXPECT_EQ(A.Str(), S);
+  EXPECT_EQ(A.Size(), S.size());
+  EXPECT_EQ(A.Empty(), S.empty());
+  TVyxShortString B(A), C;
+  C = A;
+  EXPECT_EQ(B.Str(), S);
+  EXPECT_EQ(C.Str(), S);
+  TVyxShortString D(std::move(B));
+  EXPECT_EQ(D.Str(), S);
+  EXPECT_EQ(B.Str(), "");  // a moved-from string is empty, not shared
+  C = std::string("other");
+  EXPECT_EQ(C.Str(), "other");
+  D = D;
+  EXPECT_EQ(D.Str(), S);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, ShortString, ::testing::Values(0, 1, 14, 15, 16, 200),
+                         [](const ::testing::TestParamInfo<size_t>& I) { return "Len" + std::to_string(I.param); });
+
+TEST(PlainTextRead, LongWordsAndRunSettingsSurvive) {
+  const std::string Long(40, 'x');
+  auto Root = Read("ab " + Long + " c");
+  auto* P = static_cast<TVyxParsedTextList*>(Root->GetSubItem(0));
+  ASSERT_EQ(P->GetCount(), 3);
+  auto* T = static_cast<TVyxText*>(P->GetSubItem(1));
+  EXPECT_EQ(T->GetText(), Long + " ");
+  // Settings, link and controls of one run live together and do not disturb each other.
+  alignas(8) static char Slot[8];  // the node only keeps the pointer
+  TControl* Owner = reinterpret_cast<TControl*>(Slot);
+  T->SetOwnerControl(Owner);
+  T->SetFontFace("Arial");
+  T->SetLink(true);
+  EXPECT_EQ(T->GetOwnerControl(), Owner);
+  EXPECT_EQ(T->GetFontFace(), "Arial");
+  EXPECT_TRUE(T->GetLink());
+  EXPECT_EQ(T->GetFontColor(), clDefault);
+  std::unique_ptr<TVyxBaseText> Copy(T->Clone());
+  auto* C = static_cast<TVyxText*>(Copy.get());
+  EXPECT_EQ(C->GetFontFace(), "Arial");
+  EXPECT_TRUE(C->GetLink());
+  EXPECT_EQ(C->GetOwnerControl(), nullptr);  // the controls belong to the original
+  EXPECT_EQ(C->GetText(), Long + " ");
+  // Setting a default back on a run without settings leaves it without them.
+  auto* First = static_cast<TVyxText*>(P->GetSubItem(0));
+  First->SetFontColor(clDefault);
+  First->SetHREF("");
+  EXPECT_EQ(First->GetFontColor(), clDefault);
+  EXPECT_EQ(First->GetHREF(), "");
+}
+
+TEST(PlainTextRead, TimeGrowsLinearlyWithTheText) {
+  auto Make = [](size_t Words) {
+    std::string S;
+    for (size_t I = 0; I < Words; ++I) S += (I % 50 == 49) ? "word\r\n" : "word ";
+    return S;
+  };
+  auto ReadAll = [](const std::string& Text) {
+    auto Root = Read(Text);
+    ASSERT_GT(Root->GetCount(), 0);
+  };
+  EXPECT_LE(vyxtest::GrowthRatio(Make, ReadAll, 50000), 3.0);
+}

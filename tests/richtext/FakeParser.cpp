@@ -19,7 +19,7 @@ class TFakeNode : public TVyxPieceOfText {
   }
   void Render(TCanvas* Canvas, const TRect&, const TPoint& Origin, TFont*, TColor, Boolean, Boolean,
               Boolean) override {
-    Canvas->GetBrush()->SetColor(FLink ? clBlue : clBlack);
+    Canvas->GetBrush()->SetColor(GetLink() ? clBlue : clBlack);
     Canvas->FillRect(Bounds(Origin.X, Origin.Y, FClientWidth, FClientHeight));
   }
 };
