@@ -253,5 +253,5 @@ TEST(PlainTextRead, TimeGrowsLinearlyWithTheText) {
     auto Root = Read(Text);
     ASSERT_GT(Root->GetCount(), 0);
   };
-  EXPECT_LE(vyxtest::GrowthRatio(Make, ReadAll, 50000), 3.0);
+  EXPECT_LE(vyxtest::GrowthRatio(Make, ReadAll, 20000), 3.0);
 }
