@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "VyxGrowthTest.h"
 #include "VyxStorHTMLLex.h"
@@ -116,4 +117,34 @@ TEST(TagLexTokens, ManyAttributesInOneTagCostLinearTime) {
   };
   double r = vyxtest::GrowthRatio(make, lex, 2000);
   EXPECT_LE(r, 3.0);
+}
+
+TEST(TagLexTokens, AttributeIndexAgreesWithTheListRules) {
+  // Random tags over a few names that differ in case or hold '=', with empty values among them;
+  // the expected lines come from the string list's own SetValue and IndexOfName.
+  const char* const Names[] = {"a", "A", "b", "B", "c", "\"a=x\"", "\"b=\"", "\"\""};
+  std::mt19937 Rng(5);
+  for (int Round = 0; Round < 300; ++Round) {
+    String Input = "<t";
+    TStringList Expected;
+    const int Count = int(Rng() % 12);
+    for (int I = 0; I < Count; ++I) {
+      String Name = Names[Rng() % (sizeof Names / sizeof *Names)];
+      String Value = Rng() % 3 == 0 ? String() : "v" + IntToStr(I);
+      Input += " " + Name + "=\"";
+      const Integer Pos = Integer(Input.size());
+      Input += Value + "\"";
+      String Plain = Name.front() == '"' ? Name.substr(1, Name.size() - 2) : Name;
+      Expected.SetValue(Plain, Value);
+      Integer At = Expected.IndexOfName(Plain);
+      if (At >= 0) Expected.PutObject(At, reinterpret_cast<TObject*>(intptr_t(Pos)));
+    }
+    Input += ">";
+    String Want;
+    for (Integer I = 0; I < Expected.Count(); ++I)
+      Want += (I ? "|" : "") + Expected.Get(I) + "@" +
+              IntToStr(Integer(reinterpret_cast<intptr_t>(Expected.GetObject(I))));
+    SCOPED_TRACE(Input);
+    EXPECT_EQ(Dump(Input), "G<t>[" + Want + "] E");
+  }
 }
