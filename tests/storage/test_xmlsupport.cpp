@@ -206,3 +206,34 @@ TEST(StorXML, EmptyNameIsDistinctFromNul) {
   }
   EXPECT_NE(VyxStorXMLEncodeName(String("\0", 1)), VyxStorXMLEncodeName(""));
 }
+
+TEST(StorXML, ByteOrderMarksAndWideSources) {
+  auto wide = [](const String& Ascii, bool BigEndian) {
+    String r;
+    for (Char c : Ascii) r += BigEndian ? String(1, '\0') + c : String(1, c) + '\0';
+    return r;
+  };
+  // U+20AC and U+00E9 as units, after the ASCII around them.
+  const String le = wide("<r>", false) + String("\xAC\x20\xE9\x00", 4) + wide("</r>", false);
+  const String be = wide("<r>", true) + String("\x20\xAC\x00\xE9", 4) + wide("</r>", true);
+  struct Row {
+    const char* Id;
+    String Source;
+  };
+  const Row rows[] = {
+      {"utf16le_mark", "\xFF\xFE" + le},
+      {"utf16be_mark", "\xFE\xFF" + be},
+      {"utf16le_no_mark", le},
+      {"utf16be_no_mark", be},
+      {"utf16le_odd_last_byte", "\xFF\xFE" + le + "x"},
+      {"utf8_mark", "\xEF\xBB\xBF<r>\xE2\x82\xAC\xC3\xA9</r>"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Id);
+    TVyxStorXML x;
+    x.Parse(r.Source);
+    ASSERT_EQ(x.XMLStorTags->Count(), 1);
+    EXPECT_EQ(x.XMLStorTags->Items(0)->GetName(), "r");
+    EXPECT_EQ(x.XMLStorTags->Items(0)->GetText(), "\x80\xE9");
+  }
+}
