@@ -345,7 +345,12 @@ void TVyxStorXML::Clear() { XMLStorTags->Clear(); }
 String TVyxStorXML::Encode(const String& S) {
   TVyxStorXMLCharset cs = FReadAsUtf8 ? TVyxStorXMLCharset::Utf8 : VyxStorXMLCharsetOf(Encoding);
   switch (cs) {
-    case TVyxStorXMLCharset::Utf8: return Utf8ToAnsi(S);
+    case TVyxStorXMLCharset::Utf8:
+    // Declared UTF-16 but not found so by Parse: the bytes are read as XML's default, UTF-8, which
+    // keeps any byte that is not UTF-8 as a code-page byte.
+    case TVyxStorXMLCharset::Utf16:
+    case TVyxStorXMLCharset::Utf16LE:
+    case TVyxStorXMLCharset::Utf16BE: return Utf8ToAnsi(S);
     case TVyxStorXMLCharset::Latin1: {
       String r = S;
       for (Char& c : r) c = WideCharToAnsi(WideChar(Byte(c)));

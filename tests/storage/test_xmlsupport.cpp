@@ -227,6 +227,7 @@ TEST(StorXML, ByteOrderMarksAndWideSources) {
       {"utf16be_no_mark", be},
       {"utf16le_odd_last_byte", "\xFF\xFE" + le + "x"},
       {"utf8_mark", "\xEF\xBB\xBF<r>\xE2\x82\xAC\xC3\xA9</r>"},
+      {"declared_utf16_but_utf8", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\xE2\x82\xAC\xC3\xA9</r>"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.Id);
