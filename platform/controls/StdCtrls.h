@@ -281,6 +281,34 @@ VYX_ENUM_INFO(TScrollCode, scLineUp, scLineDown, scPageUp, scPageDown, scPositio
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 VYX_ENUM_INFO(TScrollStyle, ssNone, ssHorizontal, ssVertical, ssBoth)
 
+class TCustomMemo;
+
+// A memo's lines: the lines it shows, read from and written into its text, so that with WordWrap
+// a long line counts as the lines it wraps into (the text itself keeps no soft breaks). Objects are
+// not kept.
+class TMemoStrings : public TStrings {
+  VYX_CLASS(TMemoStrings, TStrings)
+  explicit TMemoStrings(TCustomMemo* Memo) : FMemo(Memo) {}
+  void Assign(TPersistent* Source) override;
+  void Clear() override;
+  void Delete(Integer Index) override;
+  void Insert(Integer Index, const String& S) override;
+  String Get(Integer Index) const override;
+  void Put(Integer Index, const String& S) override;
+  Integer GetCount() const override;
+  String GetTextStr() const override;
+  void SetTextStr(const String& Value) override;
+
+ protected:
+  // A form stores the text's own lines, never the wrapped ones, and reads them back as one text.
+  void DefineProperties(TFiler* Filer) override;
+
+ private:
+  void ReadLines(TReader* Reader);
+  void WriteLines(TWriter* Writer);
+  TCustomMemo* FMemo;
+};
+
 class TCustomMemo : public TCustomEdit {
   VYX_CLASS(TCustomMemo, TCustomEdit)
   VYX_PUBLISHED(TCustomMemo)
@@ -308,12 +336,12 @@ class TCustomMemo : public TCustomEdit {
   bool WantsKey(Word Key) override;
   void KeyCommand(Word Key, TShiftState Shift) override;
   void TextChanged() override;
-  void LinesChanged(TObject* Sender);
   TPoint PosFromChar(Integer Index) override;
   Integer CharFromPos(TPoint P) override;
   void ScrollCaret() override;
 
  private:
+  friend class TMemoStrings;
   // A line as shown: where it starts in the text and how many characters it has (no line break).
   struct TShownLine {
     Integer Start = 0, Length = 0;
@@ -343,7 +371,6 @@ class TCustomMemo : public TCustomEdit {
   bool FWordWrap = true;
   bool FWantReturns = true;
   bool FWantTabs = false;
-  bool FSyncing = false;
 };
 
 class TMemo : public TCustomMemo {

@@ -9,6 +9,7 @@ VYX_IMPLEMENT_CLASS(TCustomEdit)
 VYX_IMPLEMENT_CLASS(TEdit)
 VYX_IMPLEMENT_CLASS(TCustomMemo)
 VYX_IMPLEMENT_CLASS(TMemo)
+VYX_IMPLEMENT_CLASS(TMemoStrings)
 
 VYX_BEGIN_PUBLISHED(TCustomEdit)
   VYX_PROP(AutoSelect, GetAutoSelect, SetAutoSelect).Default(true),
@@ -518,16 +519,13 @@ void TCustomEdit::Dispatch(TMessage& Message) {
 // ---- TCustomMemo ----
 
 TCustomMemo::TCustomMemo(TComponent* AOwner) : TCustomEdit(AOwner) {
-  auto* lines = new TStringList;
-  lines->OnChange = TNotifyEvent::Bind<&TCustomMemo::LinesChanged>(this);
-  FLines = lines;
+  FLines = new TMemoStrings(this);
   FAutoSelect = false;
   DoSetBounds(0, 0, 185, 89);
 }
 
 TCustomMemo::~TCustomMemo() {
   Destroying();
-  static_cast<TStringList*>(FLines)->OnChange = TNotifyEvent();
   delete FLines;
 }
 
@@ -548,31 +546,95 @@ void TCustomMemo::SetWordWrap(bool Value) {
   Invalidate();
 }
 
-void TCustomMemo::LinesChanged(TObject*) {
-  if (FSyncing) return;
-  FSyncing = true;
-  try {
-    SetText(FLines->GetTextStr());
-  } catch (...) {
-    FSyncing = false;
-    throw;
-  }
-  FSyncing = false;
-}
-
 void TCustomMemo::TextChanged() {
   ++FStamp;
-  if (!FSyncing) {
-    FSyncing = true;
-    try {
-      FLines->SetTextStr(FText);
-    } catch (...) {
-      FSyncing = false;
-      throw;
-    }
-    FSyncing = false;
-  }
   inherited::TextChanged();
+}
+
+// ---- TMemoStrings ----
+
+Integer TMemoStrings::GetCount() const {
+  // A last line left empty by a final line break is no line, as for a string list.
+  const auto& lines = FMemo->ShownLines();
+  Integer n = Integer(lines.size());
+  if (n > 0 && lines.back().Length == 0) --n;
+  return n;
+}
+
+String TMemoStrings::Get(Integer Index) const {
+  const auto& lines = FMemo->ShownLines();
+  if (Index < 0 || Index >= GetCount()) throw EStringListError("List index out of bounds (" + IntToStr(Index) + ")");
+  const auto& l = lines[size_t(Index)];
+  return FMemo->FText.substr(size_t(l.Start), size_t(l.Length));
+}
+
+String TMemoStrings::GetTextStr() const { return FMemo->GetText(); }
+
+void TMemoStrings::SetTextStr(const String& Value) { FMemo->SetText(Value); }
+
+void TMemoStrings::Assign(TPersistent* Source) {
+  if (auto* s = dynamic_cast<TStrings*>(Source)) {
+    if (s != this) SetTextStr(s->GetTextStr());
+    return;
+  }
+  inherited::Assign(Source);
+}
+
+void TMemoStrings::Clear() { FMemo->SetText(""); }
+
+void TMemoStrings::DefineProperties(TFiler* Filer) {
+  bool hasData = !FMemo->GetText().empty();
+  if (auto* a = dynamic_cast<TStrings*>(Filer->Ancestor())) hasData = a->GetTextStr() != GetTextStr();
+  Filer->DefineProperty("Strings", TReaderProc::Bind<&TMemoStrings::ReadLines>(this),
+                        TWriterProc::Bind<&TMemoStrings::WriteLines>(this), hasData);
+}
+
+void TMemoStrings::ReadLines(TReader* Reader) {
+  TStringList lines;
+  Reader->ReadListBegin();
+  while (!Reader->EndOfList()) lines.Add(Reader->ReadString());
+  Reader->ReadListEnd();
+  SetTextStr(lines.GetTextStr());
+}
+
+void TMemoStrings::WriteLines(TWriter* Writer) {
+  TStringList lines;
+  lines.SetTextStr(GetTextStr());
+  Writer->WriteListBegin();
+  for (Integer i = 0; i < lines.GetCount(); ++i) Writer->WriteString(lines.Get(i));
+  Writer->WriteListEnd();
+}
+
+void TMemoStrings::Put(Integer Index, const String& S) {
+  const auto& lines = FMemo->ShownLines();
+  if (Index < 0 || Index >= GetCount()) throw EStringListError("List index out of bounds (" + IntToStr(Index) + ")");
+  const auto l = lines[size_t(Index)];
+  String t = FMemo->GetText();
+  FMemo->SetText(t.substr(0, size_t(l.Start)) + S + t.substr(size_t(l.Start + l.Length)));
+}
+
+void TMemoStrings::Insert(Integer Index, const String& S) {
+  const Integer n = GetCount();
+  if (Index < 0 || Index > n) throw EStringListError("List index out of bounds (" + IntToStr(Index) + ")");
+  String t = FMemo->GetText();
+  if (Index == n) {
+    // At the end: after a line break of its own, the new line ending with one.
+    if (!t.empty() && t.back() != '\n' && t.back() != '\r') t += "\r\n";
+    FMemo->SetText(t + S + "\r\n");
+    return;
+  }
+  const Integer at = FMemo->ShownLines()[size_t(Index)].Start;
+  FMemo->SetText(t.substr(0, size_t(at)) + S + "\r\n" + t.substr(size_t(at)));
+}
+
+void TMemoStrings::Delete(Integer Index) {
+  const auto& lines = FMemo->ShownLines();
+  if (Index < 0 || Index >= GetCount()) throw EStringListError("List index out of bounds (" + IntToStr(Index) + ")");
+  const Integer start = lines[size_t(Index)].Start;
+  // To the next line's start: the line with its break, hard or soft.
+  const Integer end = size_t(Index) + 1 < lines.size() ? lines[size_t(Index) + 1].Start : Integer(FMemo->FText.size());
+  String t = FMemo->GetText();
+  FMemo->SetText(t.substr(0, size_t(start)) + t.substr(size_t(end)));
 }
 
 bool TCustomMemo::WantsKey(Word Key) {

@@ -193,3 +193,39 @@ TEST_F(MemoTest, GoldenWrappedWithScrollBar) {
   BitBlt(part->GetCanvas()->GetHandle(), 0, 0, 170, 80, snap->GetCanvas()->GetHandle(), 0, 0, SRCCOPY);
   EXPECT_TRUE(vyxtest::MatchesGolden(part.get(), VYX_TEST_SOURCE_DIR "/golden/memo_wrapped.png"));
 }
+
+TEST_F(MemoTest, LinesAreTheShownLinesAndWriteIntoTheText) {
+  Size(10, 5);
+  Memo->SetText("aaaa bbbb cccc\r\nxy");
+  TStrings* lines = Memo->GetLines();
+  ASSERT_EQ(lines->GetCount(), 3) << "a wrapped line counts as the lines it shows";
+  EXPECT_EQ(lines->Get(0), "aaaa bbbb ");
+  EXPECT_EQ(lines->Get(1), "cccc");
+  EXPECT_EQ(lines->GetTextStr(), "aaaa bbbb cccc\r\nxy") << "the text keeps no soft breaks";
+  lines->Add("last");
+  EXPECT_EQ(Memo->GetText(), "aaaa bbbb cccc\r\nxy\r\nlast\r\n");
+  EXPECT_EQ(lines->GetCount(), 4) << "the empty line after the final break is no line";
+  lines->Delete(1);
+  EXPECT_EQ(Memo->GetText(), "aaaa bbbb xy\r\nlast\r\n") << "a wrapped line goes with its soft break";
+  lines->Insert(0, "top");
+  lines->Put(2, "XY");
+  EXPECT_EQ(Memo->GetText(), "top\r\naaaa bbbb XY\r\nlast\r\n");
+  EXPECT_THROW(lines->Get(9), EStringListError);
+  Memo->SetWordWrap(false);
+  EXPECT_EQ(lines->GetCount(), 3);
+}
+
+TEST_F(MemoTest, AFormStoresTheTextsOwnLinesNotTheWrappedOnes) {
+  Size(10, 5);
+  Memo->SetName("Memo1");
+  Memo->SetText("aaaa bbbb cccc\r\nxy");
+  String text = WriteComponentToText(Memo);
+  EXPECT_NE(text.find("'aaaa bbbb cccc'"), String::npos) << text;
+  auto* copy = new TMemo(Form.get());
+  copy->SetParent(Form.get());
+  copy->SetBounds(10, 100, 10 * CharW + 6, 5 * LineH + 6);
+  copy->GetFont()->Assign(Memo->GetFont());
+  Memo->SetName("");
+  ReadComponentFromText(text, copy);
+  EXPECT_EQ(copy->GetText(), "aaaa bbbb cccc\r\nxy\r\n");
+}
