@@ -1,7 +1,6 @@
 #include "VyxURLSupp.h"
 
-#include <atomic>
-
+#include "Registry.h"
 #include "VyxFSSupport.h"
 
 TVyxDialProc VyxRASConnectProc = nullptr;
@@ -30,6 +29,7 @@ VYX_BEGIN_PUBLISHED(TVyxInternetOptions)
   VYX_PROP(ForceInternetCheck, ForceInternetCheck, ForceInternetCheck).Default(false),
   VYX_PROP(UseIEDUNSettings, UseIEDUNSettings, UseIEDUNSettings).Default(true),
   VYX_PROP(DUN, DUN, DUN),
+  VYX_PROP(OnInteractiveEvent, OnInteractiveEvent, OnInteractiveEvent),
 VYX_END_PUBLISHED
 
 TVyxInternetOptions::TVyxInternetOptions() : FPathList(new TStringList) {}
@@ -66,7 +66,8 @@ void TVyxInternetOptions::Assign(TPersistent* Source) {
 namespace {
 void SetDword(HINTERNET H, DWORD Option, DWORD Value) { InternetSetOption(H, Option, &Value, sizeof Value); }
 DWORD Seconds(Integer S) { return S <= 0 ? 0 : DWORD(S) * 1000; }
-std::atomic<bool> gGlobalOffline{false};
+const char* const InternetSettingsKey = "\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\INTERNET SETTINGS\\";
+const char* const GlobalOfflineValue = "GlobalUserOffline";
 }  // namespace
 
 void SetConnectionOptions(HINTERNET Handle, TVyxInternetOptions* O) {
@@ -120,8 +121,25 @@ void SetDisconnect(TVyxInternetOptions* O) {
   if (O && O->ModemConnection && O->AutoDial && O->AutoClose && VyxRASDisconnectProc) VyxRASDisconnectProc(O);
 }
 
-Boolean GetGlobalOffline() { return gGlobalOffline.load(); }
-void SetGlobalOffline(Boolean Value) { gGlobalOffline.store(Value); }
+Boolean GetGlobalOffline() {
+  TRegistry Reg(KEY_READ);
+  Reg.SetRootKey(HKEY_CURRENT_USER);
+  if (!Reg.OpenKeyReadOnly(InternetSettingsKey)) return false;
+  // A missing value or one of another type is as good as "online"; the switch is only a hint.
+  TRegDataInfo Info;
+  if (!Reg.GetDataInfo(GlobalOfflineValue, Info)) return false;
+  try {
+    return Reg.ReadBool(GlobalOfflineValue);
+  } catch (const ERegistryException&) {
+    return false;
+  }
+}
+
+void SetGlobalOffline(Boolean Value) {
+  TRegistry Reg(KEY_WRITE);
+  Reg.SetRootKey(HKEY_CURRENT_USER);
+  if (Reg.OpenKey(InternetSettingsKey, false)) Reg.WriteBool(GlobalOfflineValue, Value);
+}
 Boolean CheckInCache(const String&) { return false; }
 
 Boolean CheckLocal(const String& URL) {

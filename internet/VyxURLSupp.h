@@ -12,6 +12,9 @@ enum TVyxInternetOptionsInteractiveAction { IA_DIAL_QUERY };
 enum TVyxInternetOptionsInteractiveResult { IR_YES, IR_NO };
 using TVyxInternetOptionsInteractiveEvent =
     TEvent<TVyxInternetOptionsInteractiveResult(TObject* Sender, TVyxInternetOptionsInteractiveAction Action)>;
+VYX_ENUM_INFO(TVyxInternetOptionsInteractiveAction, IA_DIAL_QUERY)
+VYX_ENUM_INFO(TVyxInternetOptionsInteractiveResult, IR_YES, IR_NO)
+VYX_EVENT_INFO(TVyxInternetOptionsInteractiveEvent, "Sender", "Action")
 
 class TVyxInternetOptions : public TPersistent {
   VYX_CLASS(TVyxInternetOptions, TPersistent)
@@ -64,7 +67,9 @@ Boolean CheckConnected(HINTERNET Handle, Boolean Modem);
 Boolean CheckInetConnected(Boolean Modem);
 Boolean CheckInet(TVyxInternetOptions* Options);
 void SetDisconnect(TVyxInternetOptions* Options);
-// The user's offline switch, kept for the process (no registry in this package).
+// The user's offline switch: the Boolean "GlobalUserOffline" under HKEY_CURRENT_USER's
+// "SOFTWARE\MICROSOFT\WINDOWS\CURRENTVERSION\INTERNET SETTINGS". Reading gives false when the key or
+// the value is missing; writing never creates the key.
 Boolean GetGlobalOffline();
 void SetGlobalOffline(Boolean Value);
 Boolean CheckInCache(const String& URL);
