@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "TypInfo.h"
+#include "WinVer.h"
 
 VYX_IMPLEMENT_CLASS(TVyxWebComponent)
 VYX_BEGIN_PUBLISHED(TVyxWebComponent)
@@ -40,6 +41,33 @@ String VyxWebGetFullFileName(const String& FileName) {
   if (FileName.find("%SYSTEM%") != String::npos) return ReplaceAllText(FileName, "%SYSTEM%", "/usr/lib");
   if (FileName.find("%WINDOWS%") != String::npos) return ReplaceAllText(FileName, "%WINDOWS%", "/usr");
   return ExpandFileName(FileName);
+}
+
+Boolean VyxWebGetFileVersionRecord(const String& FileName, TVyxWebVersionRecord& Version) {
+  Version = TVyxWebVersionRecord();
+  if (!FileExists(FileName)) return false;
+  DWORD Handle = 0;
+  DWORD Size = GetFileVersionInfoSize(FileName.c_str(), &Handle);
+  std::vector<Byte> Buf(Size);
+  void* Fixed = nullptr;
+  UINT Len = 0;
+  if (Size == 0 || !GetFileVersionInfo(FileName.c_str(), Handle, Size, Buf.data()) ||
+      !VerQueryValue(Buf.data(), "\\", &Fixed, &Len) || Len < sizeof(VS_FIXEDFILEINFO))
+    throw Exception("Can't get file version information for " + FileName);
+  VS_FIXEDFILEINFO Info;
+  std::memcpy(&Info, Fixed, sizeof Info);
+  Version.Major = Word(Info.dwFileVersionMS >> 16);
+  Version.Minor = Word(Info.dwFileVersionMS & 0xFFFF);
+  Version.Release = Word(Info.dwFileVersionLS >> 16);
+  Version.Build = Word(Info.dwFileVersionLS & 0xFFFF);
+  return true;
+}
+
+Boolean VyxWebGetFileVersion(const String& FileName, String& Version) {
+  TVyxWebVersionRecord R;
+  Boolean Found = VyxWebGetFileVersionRecord(FileName, R);
+  Version = VyxWebVersionToStr(R);
+  return Found;
 }
 
 String VyxWebVersionToStr(const TVyxWebVersionRecord& V) {

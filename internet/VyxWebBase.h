@@ -27,6 +27,12 @@ struct TVyxWebVersionRecord {
 // Replaces the first of %MAIN% (the folder of this library), %SYSTEM% (/usr/lib) and %WINDOWS%
 // (/usr) that FileName holds, every occurrence in any case; a name without them is expanded.
 String VyxWebGetFullFileName(const String& FileName);
+// The file version of a program or library's version resource (a PE file): Version := zeros, false
+// when the file does not exist; raises Exception "Can't get file version information for <name>"
+// when it has no readable version resource (an ELF program included).
+Boolean VyxWebGetFileVersionRecord(const String& FileName, TVyxWebVersionRecord& Version);
+// The same as text "Major.Minor.Release.Build"; "0.0.0.0" when the file does not exist.
+Boolean VyxWebGetFileVersion(const String& FileName, String& Version);
 String VyxWebVersionToStr(const TVyxWebVersionRecord& Version);
 // Both read as four numbers separated by "." (missing or non-numeric parts count 0): 0, 1 when A is
 // greater, -1 when smaller.
