@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -56,10 +57,12 @@ Boolean VyxWebStreamToString(TStream* Stream, String& S, Integer Len) {
 }
 
 namespace {
-// Writes through a temporary file in the same folder and renames it over FileName.
+// Writes through a temporary file in the same folder and renames it over FileName. The temporary
+// name is short whatever FileName is, so a name of the longest length a folder allows still works.
 template <class F>
 Boolean WriteAtomically(const String& FileName, F Fill) {
-  String Temp = FileName + ".tmp" + IntToStr(Integer(getpid()));
+  static std::atomic<unsigned> Counter{0};
+  String Temp = ExtractFilePath(FileName) + ".~vyx" + IntToStr(Integer(getpid())) + "_" + IntToStr(Integer(++Counter));
   bool Ok = false;
   try {
     {
@@ -97,23 +100,69 @@ Boolean VyxWebFileSetDate(const String& FileName, TDateTime Date) {
 
 namespace {
 
-// One path segment as a file name: decoded, with the characters a name cannot hold made "_".
-String SafeSegment(const String& Raw) {
-  String S = HTTPDecode(Raw);
+int HexDigit(char C) {
+  if (C >= '0' && C <= '9') return C - '0';
+  if (C >= 'a' && C <= 'f') return C - 'a' + 10;
+  if (C >= 'A' && C <= 'F') return C - 'A' + 10;
+  return -1;
+}
+
+// A path decodes only %XX ("+" is a plus sign there, not a blank); a "%" without two hex digits
+// stays as it is.
+String DecodePathPart(const String& Raw) {
   String R;
-  for (unsigned char C : S) {
-    if (C < 32 || C == 127 || C == '/' || C == '\\' || C == '%' || C == '&' || C == '=' || C == '?' || C == '@' ||
-        C == ':' || C == '*' || C == '"' || C == '<' || C == '>' || C == '|')
-      R += '_';
-    else
-      R += char(C);
+  for (size_t I = 0; I < Raw.size(); ++I) {
+    if (Raw[I] == '%' && I + 2 < Raw.size() && HexDigit(Raw[I + 1]) >= 0 && HexDigit(Raw[I + 2]) >= 0) {
+      R += char(HexDigit(Raw[I + 1]) * 16 + HexDigit(Raw[I + 2]));
+      I += 2;
+    } else {
+      R += Raw[I];
+    }
   }
   return R;
+}
+
+constexpr size_t MaxNameBytes = 255;  // NAME_MAX of Linux file systems, in bytes of the OS name
+constexpr size_t MaxKeptExtension = 32;
+
+// A name too long for the file system: its head, "~", a hash of the whole name and its extension,
+// so that the same long segment always gives the same file and two different ones do not meet.
+String ShortenSegment(const String& S) {
+  uint64_t H = 0xcbf29ce484222325ull;  // FNV-1a
+  for (unsigned char C : S) H = (H ^ C) * 0x100000001b3ull;
+  String Ext;
+  size_t Dot = S.rfind('.');
+  if (Dot != String::npos && Dot > 0 && FileNameToOS(S.substr(Dot)).size() <= MaxKeptExtension) Ext = S.substr(Dot);
+  char Tag[18];
+  std::snprintf(Tag, sizeof Tag, "~%016llx", static_cast<unsigned long long>(H));
+  size_t Room = MaxNameBytes - FileNameToOS(Ext).size() - (sizeof Tag - 1);
+  // Cut on whole characters: each code-page character is one to three bytes of the OS name.
+  String Head;
+  size_t Bytes = 0;
+  for (char C : S) {
+    size_t N = FileNameToOS(String(1, C)).size();
+    if (Bytes + N > Room) break;
+    Head += C;
+    Bytes += N;
+  }
+  return Head + Tag + Ext;
+}
+
+// One path segment as a file name: decoded, with what a Linux name cannot hold ("/" and NUL), the
+// Windows path separator "\" and the characters "%&=?@" made "_"; shortened when too long.
+String SafeSegment(const String& Raw) {
+  String S = DecodePathPart(Raw);
+  for (char& C : S)
+    if (C == '\0' || C == '/' || C == '\\' || C == '%' || C == '&' || C == '=' || C == '?' || C == '@') C = '_';
+  if (FileNameToOS(S).size() > MaxNameBytes) S = ShortenSegment(S);
+  return S;
 }
 
 }  // namespace
 
 String VyxWebCreateFileName(const String& Folder, const String& DefaultName, const String& URL, Boolean CreateDirs) {
+  // A raw NUL would end the URL early inside the splitter and name another URL's file.
+  if (URL.find('\0') != String::npos) return String();
   String Base = Folder.empty() ? String() : IncludeTrailingPathDelimiter(ExpandFileName(Folder));
   char Host[101] = {}, Path[401] = {}, Extra[401] = {};
   URL_COMPONENTS UC;
@@ -147,7 +196,7 @@ String VyxWebCreateFileName(const String& Folder, const String& DefaultName, con
   bool Folderish = Raw.empty() || Raw.back() == '/';
   if (!Folderish) {
     size_t Slash = Raw.rfind('/');
-    String Last = HTTPDecode(Slash == String::npos ? Raw : Raw.substr(Slash + 1));
+    String Last = DecodePathPart(Slash == String::npos ? Raw : Raw.substr(Slash + 1));
     if (Last.find('.') == String::npos || Last == "." || Last == "..") Folderish = true;
   }
   String Result = Base + HostName + PathDelim;

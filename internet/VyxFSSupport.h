@@ -19,10 +19,12 @@ Boolean VyxWebStreamToString(TStream* Stream, String& S, Integer Len = -1);
 Boolean VyxWebStreamToFile(const String& FileName, TStream* Stream);
 Boolean VyxWebWriteFileFromString(const String& FileName, const String& S, Integer Len = -1, TDateTime Date = 0);
 Boolean VyxWebFileSetDate(const String& FileName, TDateTime Date);
-// The local file for URL below Folder: Folder/host/path, the path decoded segment by segment, with
-// "." and ".." segments dropped and "%&=?@", separators and control characters in a segment made
-// "_"; a last segment without a dot names a folder, and DefaultName is appended to a folder.
-// Returns "" when no safe name below Folder can be made (the caller must refuse the download).
+// The local file for URL below Folder: Folder/host/path, the path decoded segment by segment (only
+// %XX: "+" stays a plus sign), with "." and ".." segments dropped and "/", NUL, "\\" and "%&=?@" in a
+// segment made "_" (every other character, ":" and "*" included, is kept); a segment longer than a
+// file name may be is cut to its head, a hash of the whole and its extension. A last segment without
+// a dot names a folder, and DefaultName is appended to a folder. Returns "" when no safe name below
+// Folder can be made, a raw NUL in URL included (the caller must refuse the download).
 String VyxWebCreateFileName(const String& Folder, const String& DefaultName, const String& URL, Boolean CreateDirs);
 // Appends "\" / "/" (the names are the other way round from the characters, as callers expect).
 String VyxWebAddSlash(const String& S);

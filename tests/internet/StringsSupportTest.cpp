@@ -86,7 +86,7 @@ TEST(StringsSupport, VersionNumbers) {
 
 struct TFileNameCase {
   const char* Id;
-  const char* Url;
+  String Url;
   const char* Expected;  // below the folder; "" = refused
 };
 
@@ -123,7 +123,60 @@ INSTANTIATE_TEST_SUITE_P(
         TFileNameCase{"DotDotInQuery", "http://host/?../../x", "host/_../x/index.html"},
         TFileNameCase{"CredentialsLeftOut", "http://u:p@host/x.txt", "host/x.txt"},
         TFileNameCase{"EncodedNul", "http://host/a%00b.txt", "host/a_b.txt"},
-        TFileNameCase{"NotAnUrl", "no url", ""}),
+        TFileNameCase{"NotAnUrl", "no url", ""},
+        TFileNameCase{"RawNulRefused", String("http://host/a\0/../../x.htm", 26), ""},
+        TFileNameCase{"PlusIsNoBlank", "http://host/a+b.htm", "host/a+b.htm"},
+        TFileNameCase{"EncodedBlank", "http://host/a%20b.htm", "host/a b.htm"},
+        TFileNameCase{"ColonKept", "http://host/a:b.htm", "host/a:b.htm"},
+        TFileNameCase{"WindowsReservedKept", "http://host/a*%22%3C%3E%7C.htm", "host/a*\"<>|.htm"},
+        TFileNameCase{"BadEscapeKeptAsUnderscore", "http://host/a%zz.htm", "host/a_zz.htm"}),
+    [](const auto& I) { return String(I.param.Id); });
+
+struct TLongCase {
+  const char* Id;
+  String Segment;  // the long segment, as it stands in the URL
+  const char* Ext;  // what the shortened name must end with
+};
+
+class LongSegment : public testing::TestWithParam<TLongCase> {};
+
+// A segment too long for a file name is shortened the same way every time, keeps its extension,
+// and two segments that differ only past the cut still give two files.
+TEST_P(LongSegment, ShortenedDeterministicallyAndCreatable) {
+  TTempDir Dir;
+  const TLongCase& C = GetParam();
+  String Url = "http://host/dir/" + C.Segment;
+  String A = VyxWebCreateFileName(Dir.Str(), "index.html", Url, true);
+  ASSERT_NE(A, "");
+  ASSERT_EQ(A.compare(0, Dir.Str().size() + 10, Dir.Str() + "/host/dir/"), 0) << A;
+  size_t Longest = 0;
+  for (size_t P = Dir.Str().size() + 10, E; P < A.size(); P = E + 1) {
+    E = std::min(A.find('/', P), A.size());
+    Longest = std::max(Longest, FileNameToOS(A.substr(P, E - P)).size());
+  }
+  EXPECT_LE(Longest, 255u);
+  EXPECT_GT(Longest, 200u);  // most of the name is kept
+  EXPECT_EQ(A.substr(A.size() - strlen(C.Ext)), C.Ext);
+  EXPECT_EQ(VyxWebCreateFileName(Dir.Str(), "index.html", Url, false), A);
+  String Other = C.Segment;
+  Other.insert(Other.size() - strlen(C.Ext), "x");
+  EXPECT_NE(VyxWebCreateFileName(Dir.Str(), "index.html", "http://host/dir/" + Other, false), A);
+  EXPECT_TRUE(VyxWebWriteFileFromString(A, "page"));
+  EXPECT_TRUE(FileExists(A));
+}
+
+String Repeat(const String& S, int N) {
+  String R;
+  for (int I = 0; I < N; ++I) R += S;
+  return R;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LongSegment,
+    testing::Values(TLongCase{"Ascii", Repeat("a", 300) + ".htm", ".htm"},
+                    TLongCase{"TwoByteCharacters", Repeat("%E9", 128) + ".html", ".html"},
+                    TLongCase{"NoExtension", Repeat("b", 270) + ".x" + Repeat("c", 40), ""},
+                    TLongCase{"LongFolderSegment", Repeat("d", 300) + "/p.htm", "p.htm"}),
     [](const auto& I) { return String(I.param.Id); });
 
 TEST(FSSupport, CreateDirsMakesTheFolders) {
