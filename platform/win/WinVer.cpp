@@ -80,6 +80,9 @@ class TImage {
     if (!DataRva || !DataSize || *DataSize < 6 || *DataSize > MaxResourceSize) return Fail(ERROR_BAD_EXE_FORMAT);
     auto Off = RvaToOffset(*DataRva, *DataSize);
     if (!Off) return Fail(ERROR_BAD_EXE_FORMAT);
+    // The root block's length bounds every later lookup, so it must lie inside the resource.
+    auto RootLen = FFile.U16(*Off);
+    if (!RootLen || *RootLen < 6 || *RootLen > *DataSize) return Fail(ERROR_BAD_EXE_FORMAT);
     TLocation L;
     L.Offset = *Off;
     L.Size = *DataSize;
@@ -306,7 +309,10 @@ BOOL GetFileVersionInfo(const char* FileName, DWORD, DWORD Len, void* Data) {
   }
   // The root block's length says where the scratch half starts; mark it when the buffer has room.
   size_t Root = Get16(Out);
-  if (Root > L.Size) Root = L.Size;
+  if (Root < 6 || Root > L.Size) {  // the file changed since it was looked at
+    SetLastError(ERROR_BAD_EXE_FORMAT);
+    return FALSE;
+  }
   if (uint64_t(Len) >= Root * 2 + sizeof ScratchTag) std::memcpy(Out + Root, ScratchTag, sizeof ScratchTag);
   return TRUE;
 }

@@ -140,6 +140,13 @@ std::string ResourcesOutsideSections() {
   // The resource directory's RVA (PE32+: optional header + 112 + 16).
   return Patched(PeOffset() + 24 + 112 + 16, std::string("\x00\x00\x00\x70", 4));
 }
+// The version block's own length, made longer than the resource that holds it.
+std::string RootLongerThanResource() {
+  std::string S = ReadAll(Fixture("app64.exe"));
+  const char Key[] = "V\0S\0_\0V\0E\0R\0S\0I\0O\0N\0";
+  size_t At = S.find(std::string(Key, sizeof Key - 1));
+  return At == std::string::npos ? S : Patched(At - 6, std::string("\xF0\xFF", 2));
+}
 std::string Truncated() { return ReadAll(Fixture("app64.exe")).substr(0, 2200); }
 
 const TNoVersionCase NoVersionCases[] = {
@@ -155,6 +162,7 @@ const TNoVersionCase NoVersionCases[] = {
     {"unknown_optional_magic", UnknownOptionalMagic, nullptr, ERROR_BAD_EXE_FORMAT},
     {"resources_outside_sections", ResourcesOutsideSections, nullptr, ERROR_BAD_EXE_FORMAT},
     {"truncated_in_resources", Truncated, nullptr, ERROR_BAD_EXE_FORMAT},
+    {"root_longer_than_resource", RootLongerThanResource, nullptr, ERROR_BAD_EXE_FORMAT},
 };
 
 class NoVersion : public ::testing::TestWithParam<TNoVersionCase> {};
