@@ -224,7 +224,10 @@ TDateTime ParseDate(const String& Text) {
     return StrToInt(S);
   };
   ++P;  // weekday
-  if (Cur() == ":") P += 2;
+  // The token after it goes too (the comma of "Sun, 06 ..."), and one more when that was ":".
+  bool Colon = Cur() == ":";
+  ++P;
+  if (Colon) ++P;
   Skip(",");
   Integer Day = 0, Month = 0, Year = 0, Hour = 0, Min = 0, Sec = 0;
   if (!Cur().empty() && std::isdigit((unsigned char)Cur()[0])) {

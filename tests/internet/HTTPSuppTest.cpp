@@ -95,7 +95,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TDateCase{"Rfc850", "Sunday, 06-Nov-94 08:49:37 GMT", nullptr, 1994, 11, 6, 8, 49, 37},
                     TDateCase{"Day32", "Sun, 32 Nov 1994 08:49:37 GMT", nullptr, 0, 0, 0, 0, 0, 0},
                     TDateCase{"BadMonth", "Sun, 06 Foo 1994 08:49:37 GMT", nullptr, 0, 0, 0, 0, 0, 0},
-                    TDateCase{"Asctime", "Sun Nov  6 08:49:37 1994", nullptr, 0, 0, 0, 0, 0, 0},
+                    // The second token is skipped whatever it is, and one more after a ":".
+                    TDateCase{"NoCommaLosesTheDay", "Sun 06 Nov 1994 08:49:37 GMT", nullptr, 0, 0, 0, 0, 0, 0},
+                    TDateCase{"WordAfterWeekday", "Sun x 06 Nov 1994 08:49:37 GMT", nullptr, 1994, 11, 6, 8, 49, 37},
+                    TDateCase{"ColonSkipsTwo", "Sun : x , 06 Nov 1994 08:49:37", nullptr, 1994, 11, 6, 8, 49, 37},
+                    TDateCase{"ColonThenDay", "Sun : 05 06 Nov 1994 08:49:37", nullptr, 1994, 11, 6, 8, 49, 37},
                     TDateCase{"ExDots", "31.12.99 23:59:58", "D/M/YH:N:S", 1999, 12, 31, 23, 59, 58},
                     TDateCase{"ExMonthName", "5-Mar-2004 7:08:09", "D-J-YH:N:S", 2004, 3, 5, 7, 8, 9},
                     TDateCase{"ExBlankInFormat", "31.12.99 23:59:58", "D/M/Y H:N:S", 0, 0, 0, 0, 0, 0},
@@ -113,6 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(HTTPSupp, ParseDateRaisesWhereANumberIsMissing) {
   EXPECT_THROW(ParseDate("Sun, 06 Nov xx 08:49:37"), EConvertError);
   EXPECT_THROW(ParseDate("Sun, 30 Feb 1994 08:49:37 GMT"), EConvertError);
+  // asctime's layout: the month goes with the weekday's neighbour, "6" is the day, and the year
+  // meets the ":" of the time.
+  EXPECT_THROW(ParseDate("Sun Nov  6 08:49:37 1994"), EConvertError);
   // Out-of-range fields must not wrap into a valid date or time.
   for (const char* Text : {"Sun, 06 Nov 67530 08:49:37 GMT", "Sun, 06 Nov 1994 65544:49:37 GMT",
                            "Sun, 06 Nov 1994 08:65585:37 GMT", "Sun, 06 Nov 1994 08:49:65573 GMT"}) {
