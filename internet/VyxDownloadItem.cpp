@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <vector>
 
+#include "VyxCookieJar.h"
 #include "VyxDownloads.h"
 #include "VyxHTTPSupp.h"
 #include "VyxInetConst.h"
@@ -29,6 +32,46 @@ namespace {
 
 constexpr DWORD kReadSize = 16384;
 constexpr DWORD kThrottleMs = 500;
+
+bool IsCookieAttribute(const String& Name) {
+  for (const char* A : {"expires", "path", "domain", "max-age", "secure", "httponly", "samesite", "version", "comment"})
+    if (SameText(Name, A)) return true;
+  return false;
+}
+
+// The Cookie header of a request: the caller's name=value lines (attribute lines, lines without a
+// name and lines that would break the header left out; a name given twice is sent once, with its
+// last value), then the collection's cookies for URL whose names the caller did not give.
+String CookiesToSend(TStrings* Lines, TVyxCookieJar* Jar, const String& URL) {
+  std::vector<std::pair<String, String>> Pairs;
+  for (Integer I = 0; I < Lines->GetCount(); ++I) {
+    String Line = Lines->Get(I);
+    size_t Eq = Line.find('=');
+    if (Eq == String::npos) continue;
+    String Name = Trim(Line.substr(0, Eq));
+    if (Name.empty() || IsCookieAttribute(Name)) continue;
+    if (std::any_of(Line.begin(), Line.end(), [](char C) { return (unsigned char)C < 0x20 || C == 0x7F; })) continue;
+    String Value = Trim(Line.substr(Eq + 1));
+    auto Same = std::find_if(Pairs.begin(), Pairs.end(), [&](const auto& P) { return P.first == Name; });
+    if (Same != Pairs.end()) Same->second = Value;
+    else Pairs.emplace_back(Name, Value);
+  }
+  String R;
+  for (const auto& P : Pairs) R += (R.empty() ? "" : "; ") + P.first + "=" + P.second;
+  if (Jar) {
+    String Stored = Jar->CookieHeader(URL, std::time(nullptr));
+    for (size_t Pos = 0; !Stored.empty() && Pos <= Stored.size();) {
+      size_t End = Stored.find("; ", Pos);
+      if (End == String::npos) End = Stored.size();
+      String One = Stored.substr(Pos, End - Pos);
+      String Name = One.substr(0, One.find('='));
+      if (std::none_of(Pairs.begin(), Pairs.end(), [&](const auto& P) { return P.first == Name; }))
+        R += (R.empty() ? "" : "; ") + One;
+      Pos = End + 2;
+    }
+  }
+  return R;
+}
 
 String MediaType(const String& S) {
   size_t Semi = S.find(';');
@@ -233,8 +276,10 @@ void TVyxDownloadItem::ReadHttpHeaders(HINTERNET Request, Int64& Total) {
   if (!Accepted()) SetError(412, GetHTTPError(412));
   char Raw[65536];
   DWORD RawLen = sizeof Raw;
-  if (HttpQueryInfo(Request, HTTP_QUERY_RAW_HEADERS, Raw, &RawLen, nullptr))
+  if (HttpQueryInfo(Request, HTTP_QUERY_RAW_HEADERS, Raw, &RawLen, nullptr)) {
     ExtractSetCookies(String(Raw, RawLen), FGetCookies, DeleteExCookies);
+    if (TVyxDownloads* D = GetDownloads()) D->GetCookieJar().SetFromHeaders(String(Raw, RawLen), URL, std::time(nullptr));
+  }
   Int64 Length = 0;
   if (TryStrToInt64(Trim(QueryText(Request, HTTP_QUERY_CONTENT_LENGTH)), Length) && Length >= 0) Total = Length;
   String Modified = QueryText(Request, HTTP_QUERY_LAST_MODIFIED);
@@ -348,19 +393,11 @@ void TVyxDownloadItem::Process() {
             }
           }
           if (H.Request) {
-            if (FSetCookies->GetCount() > 0) {
-              String Cookie;
-              for (Integer I = 0; I < FSetCookies->GetCount(); ++I) {
-                String Line = FSetCookies->Get(I);
-                String CName = Line.substr(0, Line.find('='));
-                if (Line.empty() || CName == "expires" || CName == "path") continue;
-                if (!Cookie.empty()) Cookie += "; ";
-                Cookie += Line;
-              }
-              if (!Cookie.empty()) {
-                String Header = "Cookie: " + Cookie;
-                HttpAddRequestHeaders(H.Request, Header.c_str(), DWORD(Header.size()), HTTP_ADDREQ_FLAG_ADD);
-              }
+            TVyxDownloads* Owner = GetDownloads();
+            String Cookie = CookiesToSend(FSetCookies, Owner ? &Owner->GetCookieJar() : nullptr, URL);
+            if (!Cookie.empty()) {
+              String Header = "Cookie: " + Cookie;
+              HttpAddRequestHeaders(H.Request, Header.c_str(), DWORD(Header.size()), HTTP_ADDREQ_FLAG_ADD);
             }
             if (!Body.empty() && !Terminated.load() && !ContainsText(Headers, "content-type:")) {
               const char* CT = "CONTENT-TYPE:application/x-www-form-urlencoded";

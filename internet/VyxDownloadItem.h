@@ -82,8 +82,11 @@ class TVyxDownloadItem : public TCollectionItem {
   void SetInternetOptions(TVyxInternetOptions* Value) { FInternetOptions->Assign(Value); }
   TStringList* GetExcludedTypes() const { return FExcludedTypes; }
   void SetExcludedTypes(TStrings* Value) { FExcludedTypes->Assign(Value); }
+  // Cookies to send, name=value lines: sent to this item's URL as given (attribute and nameless
+  // lines left out), before the collection's own cookies for that URL.
   TVyxCookiesList* GetSetCookies() const { return FSetCookies; }
   void SetSetCookies(TStrings* Value) { FSetCookies->Assign(Value); }
+  // Cookies received, as text; the collection also keeps them with their domain, path and expiry.
   TVyxCookiesList* GetGetCookies() const { return FGetCookies; }
   void SetGetCookies(TStrings* Value) { FGetCookies->Assign(Value); }
   TMemoryStream* GetData() const { return FData; }

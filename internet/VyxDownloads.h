@@ -14,6 +14,7 @@
 
 #include "Classes.h"
 #include "SyncObjs.h"
+#include "VyxCookieJar.h"
 #include "VyxDownloadItem.h"
 #include "VyxSyncUnit.h"
 #include "VyxURLSupp.h"
@@ -108,6 +109,8 @@ class TVyxDownloads : public TCollection {
   void SetOnProcessed(const TVyxDownloadProcessed& Value);
   const TVyxDownloadLogEvent& GetOnLog() const { return FOnLog; }
   void SetOnLog(const TVyxDownloadLogEvent& Value) { FOnLog = Value; }
+  // The cookies the collection's items received, sent back by its items where they belong.
+  TVyxCookieJar& GetCookieJar() { return FCookieJar; }
 
  private:
   friend class TVyxDownloadItem;
@@ -137,4 +140,5 @@ class TVyxDownloads : public TCollection {
   std::vector<TVyxProcessDownloadThread*> FWorkers;
   TVyxInternetOptions* FInternetOptions;
   DWORD FOwnerThread;
+  TVyxCookieJar FCookieJar;
 };
