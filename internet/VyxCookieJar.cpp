@@ -259,34 +259,42 @@ bool TVyxCookieJar::SetCookie(const String& SetCookieValue, const String& URL, i
   C.Path = (PathAttr.empty() || PathAttr[0] != '/') ? DefaultPath(O.Path) : PathAttr;
 
   std::lock_guard<std::mutex> G(FLock);
-  auto Same = std::find_if(FCookies.begin(), FCookies.end(), [&](const TVyxCookie& K) {
-    return K.Name == C.Name && K.Domain == C.Domain && K.Path == C.Path;
-  });
+  String Key = C.Name + '\0' + C.Domain + '\0' + C.Path;
+  auto Same = FByKey.find(Key);
   bool Expired = C.Expires != INT64_MAX && C.Expires <= Now;
-  if (Same != FCookies.end()) {
-    C.Created = Same->Created;
+  if (Same != FByKey.end()) {
+    uint64_t Created = Same->second;
     if (Expired) {
-      FCookies.erase(Same);
+      Remove(Created);
     } else {
-      *Same = C;
+      C.Created = Created;
+      FByAge[Created] = C;
     }
     return true;
   }
   if (Expired) return true;  // a removal of a cookie that was not there
   C.Created = FNextCreated++;
-  FCookies.push_back(C);
+  FByKey.emplace(Key, C.Created);
+  std::set<uint64_t>& InDomain = FByDomain[C.Domain];
+  InDomain.insert(C.Created);
+  FByAge.emplace(C.Created, std::move(C));
   // Over a limit, the oldest cookie of the domain (or of the jar) goes.
-  size_t InDomain = 0;
-  for (const TVyxCookie& K : FCookies) InDomain += K.Domain == C.Domain;
-  if (InDomain > MaxPerDomain) {
-    for (auto It = FCookies.begin(); It != FCookies.end(); ++It)
-      if (It->Domain == C.Domain) {
-        FCookies.erase(It);
-        break;
-      }
-  }
-  if (FCookies.size() > MaxCookies) FCookies.erase(FCookies.begin());
+  if (InDomain.size() > MaxPerDomain) Remove(*InDomain.begin());
+  if (FByAge.size() > MaxCookies) Remove(FByAge.begin()->first);
   return true;
+}
+
+void TVyxCookieJar::Remove(uint64_t Created) {
+  auto It = FByAge.find(Created);
+  if (It == FByAge.end()) return;
+  const TVyxCookie& C = It->second;
+  FByKey.erase(C.Name + '\0' + C.Domain + '\0' + C.Path);
+  auto D = FByDomain.find(C.Domain);
+  if (D != FByDomain.end()) {
+    D->second.erase(Created);
+    if (D->second.empty()) FByDomain.erase(D);
+  }
+  FByAge.erase(It);
 }
 
 void TVyxCookieJar::SetFromHeaders(const String& RawHeaders, const String& URL, int64_t Now) {
@@ -303,12 +311,23 @@ void TVyxCookieJar::SetFromHeaders(const String& RawHeaders, const String& URL, 
 String TVyxCookieJar::CookieHeader(const String& URL, int64_t Now) {
   TOrigin O = SplitUrl(URL);
   if (!O.Ok) return String();
-  std::vector<const TVyxCookie*> Hits;
   std::lock_guard<std::mutex> G(FLock);
-  FCookies.erase(std::remove_if(FCookies.begin(), FCookies.end(),
-                                [Now](const TVyxCookie& K) { return K.Expires != INT64_MAX && K.Expires <= Now; }),
-                 FCookies.end());
-  for (const TVyxCookie& K : FCookies) {
+  // Only the host and its parent domains can hold cookies for it.
+  std::vector<uint64_t> Candidates, Stale;
+  for (size_t From = 0; From != String::npos;) {
+    auto D = FByDomain.find(O.Host.substr(From));
+    if (D != FByDomain.end()) Candidates.insert(Candidates.end(), D->second.begin(), D->second.end());
+    if (IsIpAddress(O.Host)) break;
+    size_t Dot = O.Host.find('.', From);
+    From = Dot == String::npos ? Dot : Dot + 1;
+  }
+  std::vector<const TVyxCookie*> Hits;
+  for (uint64_t Id : Candidates) {
+    const TVyxCookie& K = FByAge.at(Id);
+    if (K.Expires != INT64_MAX && K.Expires <= Now) {
+      Stale.push_back(Id);
+      continue;
+    }
     if (K.HostOnly ? O.Host != K.Domain : !DomainMatch(O.Host, K.Domain)) continue;
     if (!PathMatch(O.Path, K.Path)) continue;
     if (K.Secure && !O.Secure) continue;
@@ -323,15 +342,21 @@ String TVyxCookieJar::CookieHeader(const String& URL, int64_t Now) {
     if (!R.empty()) R += "; ";
     R += K->Name + "=" + K->Value;
   }
+  for (uint64_t Id : Stale) Remove(Id);
   return R;
 }
 
 std::vector<TVyxCookie> TVyxCookieJar::Cookies() const {
   std::lock_guard<std::mutex> G(FLock);
-  return FCookies;
+  std::vector<TVyxCookie> R;
+  R.reserve(FByAge.size());
+  for (const auto& P : FByAge) R.push_back(P.second);
+  return R;
 }
 
 void TVyxCookieJar::Clear() {
   std::lock_guard<std::mutex> G(FLock);
-  FCookies.clear();
+  FByAge.clear();
+  FByKey.clear();
+  FByDomain.clear();
 }

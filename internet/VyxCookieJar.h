@@ -9,7 +9,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "SysUtils.h"
@@ -39,6 +42,7 @@ class TVyxCookieJar {
   // "name=value; name=value" for a request to URL: longer paths first, then older cookies first.
   // Empty when none matches. Expired cookies are dropped on the way.
   String CookieHeader(const String& URL, int64_t Now);
+  // Oldest first.
   std::vector<TVyxCookie> Cookies() const;
   void Clear();
 
@@ -46,7 +50,12 @@ class TVyxCookieJar {
   static bool ParseCookieDate(const String& Text, int64_t& Unix);
 
  private:
+  void Remove(uint64_t Created);
+
   mutable std::mutex FLock;
-  std::vector<TVyxCookie> FCookies;
+  // Every lookup is by key: a server's cookies cost the same however many the jar holds.
+  std::map<uint64_t, TVyxCookie> FByAge;                    // by creation
+  std::unordered_map<String, uint64_t> FByKey;              // name, domain and path -> creation
+  std::unordered_map<String, std::set<uint64_t>> FByDomain;  // domain -> creations
   uint64_t FNextCreated = 0;
 };

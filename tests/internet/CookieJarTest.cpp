@@ -1,6 +1,8 @@
 // The collection's cookies: RFC 6265 storage and matching, and what the download engine sends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "TestHttpServer.h"
@@ -112,6 +114,31 @@ TEST(CookieJarLimits, AHostileServerCannotGrowTheJarWithoutBound) {
   // The newest stay.
   EXPECT_NE(Jar.CookieHeader("http://one/", Now2024).find("d499=v"), String::npos);
   EXPECT_FALSE(Jar.SetCookie("big=" + std::string(TVyxCookieJar::MaxCookieBytes, 'x'), "http://one/", Now2024));
+}
+
+// Headers twice as long take at most three times as long, however full the jar is.
+TEST(CookieJarLimits, TimeGrowsLinearlyWithTheHeaders) {
+  auto Headers = [](int N) {
+    std::string H = "HTTP/1.1 200 OK\r\n";
+    for (int I = 0; I < N; ++I)
+      H += "Set-Cookie: n" + std::to_string(I) + "=v; Domain=d" + std::to_string(I % 997) + ".example; Path=/p" +
+           std::to_string(I % 13) + "\r\n";
+    return H;
+  };
+  auto Time = [](const std::string& H) {
+    double Best = 1e9;
+    for (int R = 0; R < 3; ++R) {
+      TVyxCookieJar Jar;
+      auto T0 = std::chrono::steady_clock::now();
+      for (int I = 0; I < 997; I += 199)
+        Jar.SetFromHeaders(H, "http://www.d" + std::to_string(I) + ".example/", Now2024);
+      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
+    }
+    return Best;
+  };
+  std::string Small = Headers(4000), Large = Headers(8000);
+  double A = Time(Small), B = Time(Large);
+  EXPECT_LT(B / A, 3.0) << A << " s, then " << B << " s";
 }
 
 // Against the local server: what one item of a collection received is sent by the next one only
