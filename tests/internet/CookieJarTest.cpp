@@ -125,19 +125,19 @@ TEST(CookieJarLimits, TimeGrowsLinearlyWithTheHeaders) {
            std::to_string(I % 13) + "\r\n";
     return H;
   };
-  auto Time = [](const std::string& H) {
-    double Best = 1e9;
-    for (int R = 0; R < 3; ++R) {
-      TVyxCookieJar Jar;
-      auto T0 = std::chrono::steady_clock::now();
-      for (int I = 0; I < 997; I += 199)
-        Jar.SetFromHeaders(H, "http://www.d" + std::to_string(I) + ".example/", Now2024);
-      Best = std::min(Best, std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count());
-    }
-    return Best;
+  auto Once = [](const std::string& H) {
+    TVyxCookieJar Jar;
+    auto T0 = std::chrono::steady_clock::now();
+    for (int I = 0; I < 997; I += 199) Jar.SetFromHeaders(H, "http://www.d" + std::to_string(I) + ".example/", Now2024);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
   };
-  std::string Small = Headers(4000), Large = Headers(8000);
-  double A = Time(Small), B = Time(Large);
+  std::string Small = Headers(6000), Large = Headers(12000);
+  // Both sides interleaved, the best of several rounds each, so that a busy machine does not decide.
+  double A = 1e9, B = 1e9;
+  for (int R = 0; R < 7; ++R) {
+    A = std::min(A, Once(Small));
+    B = std::min(B, Once(Large));
+  }
   EXPECT_LT(B / A, 3.0) << A << " s, then " << B << " s";
 }
 
