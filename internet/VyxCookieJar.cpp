@@ -59,8 +59,10 @@ TOrigin SplitUrl(const String& URL) {
   O.Host = LowerAscii(Auth);
   size_t PathEnd = URL.find_first_of("?#", AuthEnd);
   if (PathEnd == String::npos) PathEnd = URL.size();
-  if (PathEnd > AuthEnd && URL[AuthEnd] == '/') O.Path.assign(URL.begin() + AuthEnd, URL.begin() + PathEnd);
-  else O.Path = "/";
+  if (PathEnd > AuthEnd && URL[AuthEnd] == '/')
+    O.Path.assign(URL.begin() + AuthEnd, URL.begin() + PathEnd);
+  else
+    O.Path = "/";
   O.Ok = true;
   return O;
 }

@@ -54,8 +54,8 @@ class TVyxCookieJar {
 
   mutable std::mutex FLock;
   // Every lookup is by key: a server's cookies cost the same however many the jar holds.
-  std::map<uint64_t, TVyxCookie> FByAge;                    // by creation
-  std::unordered_map<String, uint64_t> FByKey;              // name, domain and path -> creation
+  std::map<uint64_t, TVyxCookie> FByAge;                     // by creation
+  std::unordered_map<String, uint64_t> FByKey;               // name, domain and path -> creation
   std::unordered_map<String, std::set<uint64_t>> FByDomain;  // domain -> creations
   uint64_t FNextCreated = 0;
 };

@@ -277,8 +277,9 @@ void TVyxDownloadItem::ReadHttpHeaders(HINTERNET Request, Int64& Total) {
   char Raw[65536];
   DWORD RawLen = sizeof Raw;
   if (HttpQueryInfo(Request, HTTP_QUERY_RAW_HEADERS, Raw, &RawLen, nullptr)) {
-    ExtractSetCookies(String(Raw, RawLen), FGetCookies, DeleteExCookies);
-    if (TVyxDownloads* D = GetDownloads()) D->GetCookieJar().SetFromHeaders(String(Raw, RawLen), URL, std::time(nullptr));
+    String RawText(Raw, RawLen);
+    ExtractSetCookies(RawText, FGetCookies, DeleteExCookies);
+    if (TVyxDownloads* D = GetDownloads()) D->GetCookieJar().SetFromHeaders(RawText, URL, std::time(nullptr));
   }
   Int64 Length = 0;
   if (TryStrToInt64(Trim(QueryText(Request, HTTP_QUERY_CONTENT_LENGTH)), Length) && Length >= 0) Total = Length;

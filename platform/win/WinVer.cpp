@@ -67,23 +67,24 @@ class TImage {
     if (DWORD E = ReadHeaders(ResRva, ResSize)) return Fail(E);
     if (ResRva == 0 || ResSize == 0) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     auto Base = RvaToOffset(ResRva, 16);
-    if (!Base) return Fail(ERROR_BAD_EXE_FORMAT);
+    if (!Base) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     FResBase = *Base;
     // Type, then name, then language: the first name and the first language are the resource.
     auto TypeDir = FindEntry(0, RT_VERSION);
-    if (!TypeDir) return Fail(FError ? FError : ERROR_RESOURCE_TYPE_NOT_FOUND);
-    if (!(*TypeDir & 0x80000000u)) return Fail(ERROR_BAD_EXE_FORMAT);
+    if (!TypeDir) return Fail(FError ? FError : ERROR_RESOURCE_DATA_NOT_FOUND);
+    if (!(*TypeDir & 0x80000000u)) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     auto NameDir = FirstEntry(*TypeDir & 0x7FFFFFFFu);
-    if (!NameDir || !(*NameDir & 0x80000000u)) return Fail(FError ? FError : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (!NameDir || !(*NameDir & 0x80000000u)) return Fail(FError ? FError : ERROR_RESOURCE_DATA_NOT_FOUND);
     auto Leaf = FirstEntry(*NameDir & 0x7FFFFFFFu);
-    if (!Leaf || (*Leaf & 0x80000000u)) return Fail(FError ? FError : ERROR_RESOURCE_TYPE_NOT_FOUND);
+    if (!Leaf || (*Leaf & 0x80000000u)) return Fail(FError ? FError : ERROR_RESOURCE_DATA_NOT_FOUND);
     auto DataRva = U32Res(*Leaf), DataSize = U32Res(uint64_t(*Leaf) + 4);
-    if (!DataRva || !DataSize || *DataSize < 6 || *DataSize > MaxResourceSize) return Fail(ERROR_BAD_EXE_FORMAT);
+    if (!DataRva || !DataSize || *DataSize < 6 || *DataSize > MaxResourceSize)
+      return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     auto Off = RvaToOffset(*DataRva, *DataSize);
-    if (!Off) return Fail(ERROR_BAD_EXE_FORMAT);
+    if (!Off) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     // The root block's length bounds every later lookup, so it must lie inside the resource.
     auto RootLen = FFile.U16(*Off);
-    if (!RootLen || *RootLen < 6 || *RootLen > *DataSize) return Fail(ERROR_BAD_EXE_FORMAT);
+    if (!RootLen || *RootLen < 6 || *RootLen > *DataSize) return Fail(ERROR_RESOURCE_DATA_NOT_FOUND);
     TLocation L;
     L.Offset = *Off;
     L.Size = *DataSize;
@@ -100,16 +101,16 @@ class TImage {
   DWORD ReadHeaders(uint32_t& ResRva, uint32_t& ResSize) {
     auto Mz = FFile.U16(0);
     auto Lfanew = FFile.U32(0x3C);
-    if (!Mz || *Mz != 0x5A4D || !Lfanew) return ERROR_BAD_EXE_FORMAT;
+    if (!Mz || *Mz != 0x5A4D || !Lfanew) return ERROR_RESOURCE_DATA_NOT_FOUND;
     uint64_t Pe = *Lfanew;
     auto Sig = FFile.U32(Pe);
-    if (!Sig || *Sig != 0x00004550) return ERROR_BAD_EXE_FORMAT;
+    if (!Sig || *Sig != 0x00004550) return ERROR_RESOURCE_DATA_NOT_FOUND;
     auto NumSections = FFile.U16(Pe + 6);
     auto OptSize = FFile.U16(Pe + 20);
-    if (!NumSections || !OptSize) return ERROR_BAD_EXE_FORMAT;
+    if (!NumSections || !OptSize) return ERROR_RESOURCE_DATA_NOT_FOUND;
     uint64_t Opt = Pe + 24;
     auto Magic = FFile.U16(Opt);
-    if (!Magic) return ERROR_BAD_EXE_FORMAT;
+    if (!Magic) return ERROR_RESOURCE_DATA_NOT_FOUND;
     uint32_t DirCountAt, DirsAt;
     if (*Magic == 0x10B) {  // PE32
       DirCountAt = 92;
@@ -118,24 +119,24 @@ class TImage {
       DirCountAt = 108;
       DirsAt = 112;
     } else {
-      return ERROR_BAD_EXE_FORMAT;
+      return ERROR_RESOURCE_DATA_NOT_FOUND;
     }
-    if (*OptSize < DirsAt) return ERROR_BAD_EXE_FORMAT;
+    if (*OptSize < DirsAt) return ERROR_RESOURCE_DATA_NOT_FOUND;
     auto DirCount = FFile.U32(Opt + DirCountAt);
-    if (!DirCount) return ERROR_BAD_EXE_FORMAT;
+    if (!DirCount) return ERROR_RESOURCE_DATA_NOT_FOUND;
     // The resource table is directory 2; an image with fewer directories has none.
     if (*DirCount > 2 && DirsAt + 3 * 8 <= *OptSize) {
       auto Rva = FFile.U32(Opt + DirsAt + 16), Size = FFile.U32(Opt + DirsAt + 20);
-      if (!Rva || !Size) return ERROR_BAD_EXE_FORMAT;
+      if (!Rva || !Size) return ERROR_RESOURCE_DATA_NOT_FOUND;
       ResRva = *Rva;
       ResSize = *Size;
     }
     uint64_t Table = Opt + *OptSize;
-    if (uint64_t(*NumSections) * 40 > FFile.Size) return ERROR_BAD_EXE_FORMAT;
+    if (uint64_t(*NumSections) * 40 > FFile.Size) return ERROR_RESOURCE_DATA_NOT_FOUND;
     FSections.reserve(*NumSections);
     for (uint32_t I = 0; I < *NumSections; ++I) {
       Byte S[40];
-      if (!FFile.Read(Table + I * 40ull, S, sizeof S)) return ERROR_BAD_EXE_FORMAT;
+      if (!FFile.Read(Table + I * 40ull, S, sizeof S)) return ERROR_RESOURCE_DATA_NOT_FOUND;
       auto At = [&S](int O) {
         return uint32_t(S[O]) | uint32_t(S[O + 1]) << 8 | uint32_t(S[O + 2]) << 16 | uint32_t(S[O + 3]) << 24;
       };
@@ -161,7 +162,7 @@ class TImage {
   // A 32-bit word at an offset from the start of the resource table.
   std::optional<uint32_t> U32Res(uint64_t ResOffset) {
     auto R = FFile.U32(FResBase + ResOffset);
-    if (!R) FError = ERROR_BAD_EXE_FORMAT;
+    if (!R) FError = ERROR_RESOURCE_DATA_NOT_FOUND;
     return R;
   }
 
@@ -169,13 +170,13 @@ class TImage {
   bool ReadDir(uint32_t DirOffset, std::vector<Byte>& Entries, uint32_t& Named) {
     auto N = FFile.U16(FResBase + DirOffset + 12), Ids = FFile.U16(FResBase + DirOffset + 14);
     if (!N || !Ids) {
-      FError = ERROR_BAD_EXE_FORMAT;
+      FError = ERROR_RESOURCE_DATA_NOT_FOUND;
       return false;
     }
     Named = *N;
     Entries.resize((size_t(*N) + *Ids) * 8);
     if (!FFile.Read(FResBase + DirOffset + 16, Entries.data(), Entries.size())) {
-      FError = ERROR_BAD_EXE_FORMAT;
+      FError = ERROR_RESOURCE_DATA_NOT_FOUND;
       return false;
     }
     return true;
@@ -219,7 +220,7 @@ TLocation Locate(const char* FileName, TFile& F) {
     if (F.Fd < 0) {
       L.Error = VyxErrnoToWin32(errno);
     } else if (fstat(F.Fd, &St) != 0 || !S_ISREG(St.st_mode)) {
-      L.Error = ERROR_BAD_EXE_FORMAT;
+      L.Error = ERROR_ACCESS_DENIED;  // as opening a folder as a file does
     } else {
       F.Size = uint64_t(St.st_size);
       L = TImage(F).FindVersion();
@@ -305,13 +306,13 @@ BOOL GetFileVersionInfo(const char* FileName, DWORD, DWORD Len, void* Data) {
   }
   auto* Out = static_cast<Byte*>(Data);
   if (!F.Read(L.Offset, Out, L.Size)) {
-    SetLastError(ERROR_BAD_EXE_FORMAT);
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return FALSE;
   }
   // The root block's length says where the scratch half starts; mark it when the buffer has room.
   size_t Root = Get16(Out);
   if (Root < 6 || Root > L.Size) {  // the file changed since it was looked at
-    SetLastError(ERROR_BAD_EXE_FORMAT);
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return FALSE;
   }
   if (uint64_t(Len) >= Root * 2 + sizeof ScratchTag) std::memcpy(Out + Root, ScratchTag, sizeof ScratchTag);

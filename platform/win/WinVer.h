@@ -33,18 +33,18 @@ static_assert(sizeof(VS_FIXEDFILEINFO) == 52);
 
 constexpr DWORD VS_FFI_SIGNATURE = 0xFEEF04BD;
 
-constexpr DWORD ERROR_BAD_EXE_FORMAT = 193;
-constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;  // the image has no resources
-constexpr DWORD ERROR_RESOURCE_TYPE_NOT_FOUND = 1813;  // it has resources, but no version among them
+// Every file that has no readable version resource: not a PE image (an ELF program, a text), a
+// damaged or truncated one, one without resources or without a version among them.
+constexpr DWORD ERROR_RESOURCE_DATA_NOT_FOUND = 1812;
 
-// The size of the buffer GetFileVersionInfo needs, or 0 with the reason in GetLastError:
-// ERROR_FILE_NOT_FOUND (or another file error) when the file cannot be read, ERROR_BAD_EXE_FORMAT
-// when it is not a well-formed PE image, ERROR_RESOURCE_DATA_NOT_FOUND or
-// ERROR_RESOURCE_TYPE_NOT_FOUND when it has no version resource. *Handle (when given) is set to 0.
+// The size of the buffer GetFileVersionInfo needs (twice the resource's and four bytes), or 0 with
+// the reason in GetLastError: ERROR_FILE_NOT_FOUND (or another file error; ERROR_ACCESS_DENIED for
+// a folder) when the file cannot be read, else ERROR_RESOURCE_DATA_NOT_FOUND. *Handle (when given)
+// is set to 0.
 DWORD GetFileVersionInfoSize(const char* FileName, DWORD* Handle);
-// Copies the version resource into Data (at most Len bytes; the rest of the buffer is VerQueryValue's
-// scratch space). Handle is ignored. FALSE with GetLastError as above, or ERROR_INSUFFICIENT_BUFFER
-// when Len cannot hold the resource.
+// Copies the version resource into Data (the rest of the buffer is VerQueryValue's scratch space).
+// Handle is ignored. FALSE with GetLastError as above, or ERROR_INSUFFICIENT_BUFFER when Len cannot
+// hold the resource: a cut copy would let later lookups read past the buffer, so it is not made.
 BOOL GetFileVersionInfo(const char* FileName, DWORD Handle, DWORD Len, void* Data);
 // Looks up SubBlock in a buffer that GetFileVersionInfo filled:
 //   "\"                                   the VS_FIXEDFILEINFO (Len = its size in bytes)

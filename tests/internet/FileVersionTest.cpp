@@ -19,7 +19,7 @@ struct TVersionCase {
   const char* Id;
   String Name;
   bool Found;
-  const char* Text;   // the version as text, or nullptr when reading raises
+  const char* Text;  // the version as text, or nullptr when reading raises
 };
 
 class FileVersion : public ::testing::TestWithParam<TVersionCase> {};

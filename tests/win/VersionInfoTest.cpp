@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <vector>
 
 #include "WinVer.h"
@@ -98,7 +99,9 @@ TEST_P(VersionOfImage, ReadsFixedPartTextsAndTranslations) {
   EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040904b0\\ProductName"), "Caf\xE9 Suite");
   EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040904b0\\InternalName"), "?ar");  // no code-page form
   EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040904b0\\Comments"), "");
-  EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040704b0\\CompanyName"), "Vyx Pr\xFC" "fer");
+  EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040704b0\\CompanyName"),
+            "Vyx Pr\xFC"
+            "fer");
   // A text read twice stays the same, and reading it leaves the resource as it was.
   EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040904b0\\CompanyName"), "Vyx Test Makers");
   EXPECT_EQ(Text(Buf, "\\StringFileInfo\\040904b0\\Missing"), "<none>");
@@ -106,11 +109,10 @@ TEST_P(VersionOfImage, ReadsFixedPartTextsAndTranslations) {
   EXPECT_EQ(Text(Buf, "\\NoSuchBlock"), "<none>");
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, VersionOfImage, ::testing::Values("app64.exe", "lib32.dll"),
-                         [](const auto& Info) {
-                           String N = Info.param;
-                           return N.substr(0, N.find('.'));
-                         });
+INSTANTIATE_TEST_SUITE_P(Fixtures, VersionOfImage, ::testing::Values("app64.exe", "lib32.dll"), [](const auto& Info) {
+  String N = Info.param;
+  return N.substr(0, N.find('.'));
+});
 
 struct TNoVersionCase {
   const char* Id;
@@ -151,18 +153,18 @@ std::string Truncated() { return ReadAll(Fixture("app64.exe")).substr(0, 2200); 
 
 const TNoVersionCase NoVersionCases[] = {
     {"missing_file", nullptr, "/tmp/vyx-no-such-file.exe", ERROR_FILE_NOT_FOUND},
-    {"elf_program", Self, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"text_file", TextFile, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"empty_file", Empty, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"folder", nullptr, "/tmp", ERROR_BAD_EXE_FORMAT},
+    {"elf_program", Self, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"text_file", TextFile, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"empty_file", Empty, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"folder", nullptr, "/tmp", ERROR_ACCESS_DENIED},
     {"no_resources", nullptr, "plain64.exe", ERROR_RESOURCE_DATA_NOT_FOUND},
-    {"resources_without_version", nullptr, "noversion64.exe", ERROR_RESOURCE_TYPE_NOT_FOUND},
-    {"pe_header_past_end", PeHeaderPastEnd, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"no_pe_signature", NoPeSignature, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"unknown_optional_magic", UnknownOptionalMagic, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"resources_outside_sections", ResourcesOutsideSections, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"truncated_in_resources", Truncated, nullptr, ERROR_BAD_EXE_FORMAT},
-    {"root_longer_than_resource", RootLongerThanResource, nullptr, ERROR_BAD_EXE_FORMAT},
+    {"resources_without_version", nullptr, "noversion64.exe", ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"pe_header_past_end", PeHeaderPastEnd, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"no_pe_signature", NoPeSignature, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"unknown_optional_magic", UnknownOptionalMagic, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"resources_outside_sections", ResourcesOutsideSections, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"truncated_in_resources", Truncated, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
+    {"root_longer_than_resource", RootLongerThanResource, nullptr, ERROR_RESOURCE_DATA_NOT_FOUND},
 };
 
 class NoVersion : public ::testing::TestWithParam<TNoVersionCase> {};
@@ -197,6 +199,68 @@ TEST(VersionInfo, BufferTooSmallIsRefused) {
   SetLastError(0);
   EXPECT_FALSE(GetFileVersionInfo(Name.c_str(), 0, 20, Buf.data()));
   EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+}
+
+// What Windows' functions answered under Wine (peer/wine_results.txt) for the same files: sizes,
+// errors, and every lookup's result, length and text. Wine copies a part of the resource into a
+// buffer too small for it; we refuse that (see BufferTooSmallIsRefused), so that line is skipped.
+TEST(VersionInfo, AnswersAsWindowsDoes) {
+  std::ifstream Peer(Fixture("peer/wine_results.txt"), std::ios::binary);
+  ASSERT_TRUE(Peer.good());
+  TTempFile Text("hello text\r\n"), Empty(""), Elf(ReadAll("/proc/self/exe"));
+  char DirTmpl[] = "/tmp/vyxverdir-XXXXXX";
+  std::string Dir = mkdtemp(DirTmpl);
+  auto Local = [&](const std::string& Name) -> std::string {
+    if (Name == "text.txt") return Text.Name();
+    if (Name == "empty.bin") return Empty.Name();
+    if (Name == "elf.bin") return Elf.Name();
+    if (Name == "dir") return Dir;
+    if (Name == "missing.exe") return "/tmp/vyx-no-such-file.exe";
+    return Fixture(Name.c_str());
+  };
+  std::vector<Byte> Buf;
+  std::string Line, File;
+  int Files = 0, Queries = 0;
+  while (std::getline(Peer, Line)) {
+    if (Line.empty()) continue;
+    if (Line[0] != ' ') {
+      std::istringstream In(Line);
+      std::string Size, Handle, Err;
+      In >> File >> Size >> Handle >> Err;
+      SCOPED_TRACE(File);
+      DWORD Error = 0;
+      SetLastError(0);
+      DWORD H = 7;
+      DWORD N = GetFileVersionInfoSize(Local(File).c_str(), &H);
+      Error = GetLastError();
+      EXPECT_EQ("size=" + std::to_string(N), Size);
+      EXPECT_EQ("handle=" + std::to_string(H), Handle);
+      EXPECT_EQ("err=" + std::to_string(N ? 0 : Error), Err);
+      Buf.assign(N, 0);
+      if (N) {
+        EXPECT_TRUE(GetFileVersionInfo(Local(File).c_str(), 0, N, Buf.data()));
+      }
+      ++Files;
+      continue;
+    }
+    if (Line.compare(0, 7, " small ") == 0) continue;
+    // " <path> ok=<0|1> len=<n>[ text=[...]]"
+    size_t Ok = Line.find(" ok=");
+    ASSERT_NE(Ok, std::string::npos) << Line;
+    std::string Path = Line.substr(1, Ok - 1);
+    SCOPED_TRACE(File + " " + Path);
+    void* P = nullptr;
+    UINT Len = 99;
+    BOOL Got = VerQueryValue(Buf.data(), Path.c_str(), &P, &Len);
+    std::string Mine = " " + Path + " ok=" + std::to_string(Got ? 1 : 0) + " len=" + std::to_string(Len);
+    size_t TextAt = Line.find(" text=[");
+    if (Got && TextAt != std::string::npos) Mine += " text=[" + std::string(static_cast<const char*>(P)) + "]";
+    EXPECT_EQ(Mine, Line);
+    ++Queries;
+  }
+  std::filesystem::remove(Dir);
+  EXPECT_EQ(Files, 9);
+  EXPECT_EQ(Queries, 20);
 }
 
 // Every truncation and every single damaged byte of a good image either fails cleanly or gives a
