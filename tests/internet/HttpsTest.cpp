@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "TestHttpServer.h"
 #include "VyxDownloadItem.h"
+#include "VyxDownloads.h"
 
 namespace {
 
@@ -83,6 +85,23 @@ TEST_F(Https, GetWithTheDefaultReferer) {
   Item.Process();
   ASSERT_EQ(Item.State.load(), DS_PROCESSED) << Item.ErrorText;
   EXPECT_EQ(Body(Item), "GET|/page|||/page||");
+}
+
+// The server's Secure cookie comes back over HTTPS only, although plain HTTP reaches the same host.
+TEST_F(Https, SecureCookieStaysOnSecureConnections) {
+  TTestHttpServer Plain;
+  Plain.On("*", TTestResponse());
+  TVyxDownloads D;
+  for (const String& U : {Url("/first"), Url("/second"), String(Plain.Url("/plain"))}) {
+    TVyxDownloadItem* I = D.Add();
+    I->URL = U;
+    I->Process();
+    ASSERT_EQ(I->State.load(), DS_PROCESSED) << I->ErrorText;
+  }
+  EXPECT_EQ(Body(*D.Items(0)), "GET|/first|||/first||");
+  EXPECT_EQ(Body(*D.Items(1)), "GET|/second||tls=1|/second||");
+  ASSERT_EQ(Plain.RequestCount(), 1u);
+  EXPECT_EQ(Plain.Requests()[0].Header("Cookie"), "");
 }
 
 TEST_F(Https, UntrustedCertificateFails) {
