@@ -69,6 +69,7 @@ HKEY TRegistry::GetKey(const String& Key) {
 }
 
 Boolean TRegistry::OpenKey(const String& Key, Boolean CanCreate) {
+  CheckFile();
   String s = Key;
   bool relative = IsRelative(s);
   if (!relative) s.erase(0, 1);
@@ -110,6 +111,7 @@ void TRegistry::CloseKey() {
 }
 
 Boolean TRegistry::CreateKey(const String& Key) {
+  CheckFile();
   String s = Key;
   bool relative = IsRelative(s);
   if (!relative) s.erase(0, 1);
@@ -225,6 +227,7 @@ void TRegistry::GetValueNames(TStrings* Strings) {
 }
 
 Boolean TRegistry::GetDataInfo(const String& ValueName, TRegDataInfo& Value) {
+  CheckFile();
   Value = TRegDataInfo();
   DWORD type = 0, size = 0;
   if (RegQueryValueEx(GetBaseKey(true), ValueName.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
@@ -254,6 +257,7 @@ Integer TRegistry::GetData(const String& Name, void* Buffer, Integer BufSize, TR
 }
 
 void TRegistry::PutData(const String& Name, const void* Buffer, Integer BufSize, TRegDataType RegData) {
+  CheckFile();
   if (RegSetValueEx(GetBaseKey(true), Name.c_str(), 0, RegDataToDataType(RegData), static_cast<const Byte*>(Buffer),
                     DWORD(BufSize)) != ERROR_SUCCESS)
     throw ERegistryException("Failed to set data for '%s'", {Name});
@@ -338,38 +342,18 @@ void TRegistry::WriteBinaryData(const String& Name, const void* Buffer, Integer 
 }
 
 void TRegistry::MoveKeyTree(HKEY From, HKEY To) {
-  DWORD sub = 0, maxSub = 0, values = 0, maxName = 0, maxData = 0;
-  if (RegQueryInfoKey(From, nullptr, nullptr, nullptr, &sub, &maxSub, nullptr, &values, &maxName, &maxData, nullptr,
-                      nullptr) != ERROR_SUCCESS)
-    return;
-  std::vector<char> name(std::max(maxName, maxSub) + 1);
-  std::vector<Byte> data(maxData + 1);
-  for (DWORD i = 0; i < values; ++i) {
-    DWORD nl = DWORD(name.size()), dl = DWORD(data.size()), type = 0;
-    if (RegEnumValue(From, i, name.data(), &nl, nullptr, &type, data.data(), &dl) != ERROR_SUCCESS) continue;
-    if (RegSetValueEx(To, String(name.data(), nl).c_str(), 0, type, data.data(), dl) != ERROR_SUCCESS)
-      throw ERegistryException("Failed to set data for '%s'", {String(name.data(), nl)});
-  }
-  for (DWORD i = 0; i < sub; ++i) {
-    DWORD nl = DWORD(name.size());
-    if (RegEnumKeyEx(From, i, name.data(), &nl, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) continue;
-    String child(name.data(), nl);
-    HKEY src = 0, dst = 0;
-    if (RegOpenKeyEx(From, child.c_str(), 0, KEY_READ, &src) != ERROR_SUCCESS) continue;
-    if (RegCreateKeyEx(To, child.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &dst, nullptr) != ERROR_SUCCESS) {
-      RegCloseKey(src);
-      throw ERegistryException("Failed to create key %s", {child});
-    }
-    try {
-      MoveKeyTree(src, dst);
-    } catch (...) {
-      RegCloseKey(src);
-      RegCloseKey(dst);
-      throw;
-    }
-    RegCloseKey(src);
-    RegCloseKey(dst);
-  }
+  // Copied as stored, so names and text outside the code page survive the move.
+  LONG r = VyxRegCopyTree(From, To);
+  if (r == ERROR_ACCESS_DENIED) throw ERegistryException("Failed to create key %s", {FCurrentPath});
+  if (r != ERROR_SUCCESS) throw ERegistryException("Failed to set data for '%s'", {FCurrentPath});
+}
+
+void TRegistry::CheckFile() const {
+  if (!FRaiseOnDamage || !VyxRegFileDamaged(FRootKey)) return;
+  std::vector<TVyxRegError> errors = VyxRegFileErrors(FRootKey);
+  if (errors.empty()) return;
+  String more = errors.size() > 1 ? " (and " + IntToStr(Integer(errors.size() - 1)) + " more)" : String();
+  throw ERegistryException("Damaged registry file: %s%s", {VyxRegErrorText(errors[0]), more});
 }
 
 void TRegistry::MoveKey(const String& OldName, const String& NewName, Boolean Delete) {

@@ -40,6 +40,13 @@ class TRegistry : public TObject {
   void SetAccess(REGSAM Value) { FAccess = Value; }
   Boolean LazyWrite() const { return FLazyWrite; }
   void SetLazyWrite(Boolean Value) { FLazyWrite = Value; }
+  // Off by default: a damaged root file is read as far as it can be, and FileErrors tells what was
+  // skipped. When on, opening a key and reading or writing a value raise ERegistryException naming
+  // the file and line while the root's file is damaged.
+  Boolean RaiseOnDamage() const { return FRaiseOnDamage; }
+  void SetRaiseOnDamage(Boolean Value) { FRaiseOnDamage = Value; }
+  // What reading the root's file met (VyxRegFileErrors).
+  std::vector<TVyxRegError> FileErrors() const { return VyxRegFileErrors(FRootKey); }
 
   // A Key beginning with '\' is taken from the root; any other from the open key (or the root when
   // none is open). On failure the current key stays as it was.
@@ -101,12 +108,14 @@ class TRegistry : public TObject {
 
  private:
   void MoveKeyTree(HKEY From, HKEY To);
+  void CheckFile() const;
 
   HKEY FRootKey = HKEY_CURRENT_USER;
   HKEY FCurrentKey = 0;
   String FCurrentPath;
   REGSAM FAccess = KEY_ALL_ACCESS;
   Boolean FLazyWrite = true;
+  Boolean FRaiseOnDamage = false;
 };
 
 DWORD RegDataToDataType(TRegDataType Value);

@@ -25,11 +25,12 @@ struct TFileStamp {
   ino_t Ino = 0;
   off_t Size = 0;
   struct timespec MTime = {};
+  struct timespec CTime = {};
   bool operator==(const TFileStamp& O) const {
     if (Exists != O.Exists) return false;
     if (!Exists) return true;
     return Dev == O.Dev && Ino == O.Ino && Size == O.Size && MTime.tv_sec == O.MTime.tv_sec &&
-           MTime.tv_nsec == O.MTime.tv_nsec;
+           MTime.tv_nsec == O.MTime.tv_nsec && CTime.tv_sec == O.CTime.tv_sec && CTime.tv_nsec == O.CTime.tv_nsec;
   }
 };
 
@@ -39,17 +40,18 @@ struct TRootStore {
   bool Damaged = false;  // the file held lines that could not be read
   TFileStamp Stamp;
   TRegNode Tree;
+  std::vector<TVyxRegError> Errors;  // what reading the file met, and where a damaged file went
 };
 
 struct TKeyHandle {
   HKEY Root = 0;
-  std::vector<String> Path;
+  TWidePath Path;  // the names as the tree has them
   REGSAM Access = 0;
 };
 
 struct TAccessRule {
   HKEY Root;
-  std::vector<String> Path;
+  TWidePath Path;
   REGSAM Allowed;
 };
 
@@ -75,14 +77,14 @@ TVyxRegWriteHook& BeforeRename() {
 }
 HKEY gNextHandle = 0x1000;
 
-bool SamePath(const std::vector<String>& A, const std::vector<String>& B, size_t N) {
+bool SamePath(const TWidePath& A, const TWidePath& B, size_t N) {
   if (A.size() < N || B.size() < N) return false;
   for (size_t i = 0; i < N; ++i)
-    if (!AnsiSameText(A[i], B[i])) return false;
+    if (!WideSameText(A[i], B[i])) return false;
   return true;
 }
 
-REGSAM AllowedAt(HKEY Root, const std::vector<String>& Path) {
+REGSAM AllowedAt(HKEY Root, const TWidePath& Path) {
   REGSAM allowed = KEY_ALL_ACCESS;
   size_t best = 0;
   bool found = false;
@@ -116,6 +118,7 @@ TFileStamp StampOf(const String& FileName) {
     s.Ino = st.st_ino;
     s.Size = st.st_size;
     s.MTime = st.st_mtim;
+    s.CTime = st.st_ctim;
   }
   return s;
 }
@@ -187,14 +190,16 @@ void LoadInto(TRootStore& S, HKEY Root, const String& File) {
   S.Loaded = true;
   S.Damaged = false;
   S.Tree = TRegNode();
+  S.Errors.clear();
   if (!S.Stamp.Exists) return;
   std::string raw;
   if (!ReadWholeFile(File, raw)) {
     // Unreadable: nothing may replace it.
     S.Damaged = true;
+    S.Errors.push_back(TVyxRegError{File, 0, String("cannot be read: ") + strerror(errno)});
     return;
   }
-  if (!ParseRegText(Root, DecodeFileText(raw), S.Tree)) S.Damaged = true;
+  if (!ParseRegText(Root, DecodeFileText(raw), File, S.Tree, S.Errors)) S.Damaged = true;
 }
 
 // The root's tree, read again when its file changed (or the folder did). Caller holds Lock().
@@ -213,8 +218,22 @@ TRootStore& StoreFor(HKEY Root) {
   return s;
 }
 
+// Writes Bytes to a new file and makes sure they reached the disk.
+bool WriteNewFile(const String& FileName, const std::string& Bytes, int& Err) {
+  int fd = ::open(FileNameToOS(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    Err = errno;
+    return false;
+  }
+  bool ok = WriteAll(fd, Bytes) && ::fsync(fd) == 0;
+  Err = errno;
+  ::close(fd);
+  return ok;
+}
+
 // Runs Change on the current tree under the exclusive lock and writes the result; nothing changes in
-// memory or on disk when the change or the write fails.
+// memory or on disk when the change or the write fails. The file is read again only when it changed
+// on disk since it was last read or written here.
 LONG Mutate(HKEY Root, const std::function<LONG(TRegNode&)>& Change) {
   String dir = VyxRegistryDir();
   if (!ForceDirectories(dir)) return ERROR_ACCESS_DENIED;
@@ -222,31 +241,36 @@ LONG Mutate(HKEY Root, const std::function<LONG(TRegNode&)>& Change) {
   TFileLock lock(file + ".lock", true);
   if (!lock.Held()) return ERROR_ACCESS_DENIED;
   TRootStore& s = Roots()[Root];
-  s.Dir = dir;
-  LoadInto(s, Root, file);
+  if (!s.Loaded || s.Dir != dir || !(StampOf(file) == s.Stamp)) {
+    s.Dir = dir;
+    LoadInto(s, Root, file);
+  }
   // Work on a copy so that a failed write leaves the tree as the file has it.
   TRegNode work = Clone(s.Tree);
-  String before = RegText(Root, s.Tree);
   LONG r = Change(work);
   if (r != ERROR_SUCCESS) return r;
-  String text = RegText(Root, work);
-  if (text == before && s.Stamp.Exists && !s.Damaged) return ERROR_SUCCESS;
+  WideString text = RegText(Root, work);
+  if (s.Stamp.Exists && !s.Damaged && text == RegText(Root, s.Tree)) return ERROR_SUCCESS;
+  String kept;
   if (s.Damaged && s.Stamp.Exists) {
     // Keep the lines we could not read: the old file is saved beside the new one.
     std::string raw;
     if (!ReadWholeFile(file, raw)) return ERROR_CANTWRITE;
-    String keep = file + ".damaged-" + IntToStr(Int64(time(nullptr)));
-    int fd = ::open(FileNameToOS(keep).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) return ERROR_CANTWRITE;
-    bool ok = WriteAll(fd, raw) && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok) return ERROR_CANTWRITE;
+    kept = file + ".damaged-" + IntToStr(Int64(time(nullptr)));
+    for (Integer n = 2; FileExists(kept); ++n) kept = file + ".damaged-" + IntToStr(Int64(time(nullptr))) + "-" + IntToStr(n);
+    int err = 0;
+    if (!WriteNewFile(kept, raw, err)) {
+      ::unlink(FileNameToOS(kept).c_str());
+      return ERROR_CANTWRITE;
+    }
   }
   String tmp = IncludeTrailingPathDelimiter(dir) + "." + VyxRegRootName(Root) + ".reg.tmp" + IntToStr(Integer(getpid()));
-  int fd = ::open(FileNameToOS(tmp).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return errno == EACCES || errno == EROFS ? ERROR_ACCESS_DENIED : ERROR_CANTWRITE;
-  bool ok = WriteAll(fd, EncodeFileText(text)) && ::fsync(fd) == 0;
-  ::close(fd);
+  int err = 0;
+  bool ok = WriteNewFile(tmp, EncodeFileText(text), err);
+  if (!ok && (err == EACCES || err == EROFS)) {
+    ::unlink(FileNameToOS(tmp).c_str());
+    return ERROR_ACCESS_DENIED;
+  }
   if (ok && BeforeRename()) BeforeRename()(tmp);
   if (!ok || ::rename(FileNameToOS(tmp).c_str(), FileNameToOS(file).c_str()) != 0) {
     ::unlink(FileNameToOS(tmp).c_str());
@@ -259,6 +283,8 @@ LONG Mutate(HKEY Root, const std::function<LONG(TRegNode&)>& Change) {
   }
   s.Tree = std::move(work);
   s.Damaged = false;
+  if (!kept.empty())
+    s.Errors.push_back(TVyxRegError{file, 0, "the damaged file was replaced; its old contents are kept in " + kept});
   s.Stamp = StampOf(file);
   s.Loaded = true;
   return ERROR_SUCCESS;
@@ -296,6 +322,53 @@ LONG CheckSubKey(const char* SubKey, std::vector<String>& Parts) {
   return ERROR_SUCCESS;
 }
 
+// The tree's names for the existing key Parts below Base: each code-page name matches its own
+// name, or the only one that reads as it. ERROR_FILE_NOT_FOUND when a key is missing or unclear.
+LONG FindPath(TRegNode& Tree, const TWidePath& Base, const std::vector<String>& Parts, TWidePath& Out) {
+  Out = Base;
+  TRegNode* n = Walk(Tree, Base);
+  if (!n) return ERROR_KEY_DELETED;
+  for (auto& p : Parts) {
+    size_t at = 0;
+    TNameMatch m = n->MatchKey(p, at);
+    if (m != TNameMatch::Exact && m != TNameMatch::Converted) return ERROR_FILE_NOT_FOUND;
+    n = n->Keys[at].get();
+    Out.push_back(n->Name);
+  }
+  return ERROR_SUCCESS;
+}
+
+// As FindPath for a key that may be created: the keys that exist must match exactly, and a new name
+// that another reads as after conversion is refused, so two keys never look alike here.
+LONG CreatePath(TRegNode& Tree, const TWidePath& Base, const std::vector<String>& Parts, TWidePath& Out,
+                size_t& Existing) {
+  Out = Base;
+  TRegNode* n = Walk(Tree, Base);
+  if (!n) return ERROR_KEY_DELETED;
+  Existing = Out.size();
+  for (auto& p : Parts) {
+    size_t at = 0;
+    TNameMatch m = n ? n->MatchKey(p, at) : TNameMatch::None;
+    if (m == TNameMatch::Converted || m == TNameMatch::Ambiguous) return ERROR_ALREADY_EXISTS;
+    if (m == TNameMatch::Exact) {
+      n = n->Keys[at].get();
+      Out.push_back(n->Name);
+      ++Existing;
+    } else {
+      n = nullptr;
+      Out.push_back(AnsiToWide(p));
+    }
+  }
+  return ERROR_SUCCESS;
+}
+
+// The value a code-page name reads (its own or the only one that reads as it); nullptr for none.
+TRegValue* FindValueAnsi(TRegNode& N, const String& Name) {
+  size_t at = 0;
+  TNameMatch m = N.MatchValue(Name, at);
+  return m == TNameMatch::Exact || m == TNameMatch::Converted ? &N.Values[at] : nullptr;
+}
+
 }  // namespace
 
 String VyxRegistryDir() {
@@ -317,9 +390,8 @@ LONG RegOpenKeyEx(HKEY Key, const char* SubKey, DWORD, REGSAM Desired, PHKEY Res
   std::vector<String> parts;
   if (LONG r = CheckSubKey(SubKey, parts)) return r;
   TKeyHandle h = base;
-  h.Path.insert(h.Path.end(), parts.begin(), parts.end());
   TRootStore& s = StoreFor(h.Root);
-  if (!Walk(s.Tree, h.Path)) return ERROR_FILE_NOT_FOUND;
+  if (LONG r = FindPath(s.Tree, base.Path, parts, h.Path)) return r == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : r;
   REGSAM want = Significant(Desired);
   if ((want & ~AllowedAt(h.Root, h.Path)) != 0) return ERROR_ACCESS_DENIED;
   h.Access = want;
@@ -341,17 +413,17 @@ LONG RegCreateKeyEx(HKEY Key, const char* SubKey, DWORD, const char*, DWORD, REG
   std::vector<String> parts;
   if (LONG r = CheckSubKey(SubKey, parts)) return r;
   TKeyHandle h = base;
-  h.Path.insert(h.Path.end(), parts.begin(), parts.end());
   REGSAM want = Significant(Desired);
   TRootStore& s = StoreFor(h.Root);
-  if (!Walk(s.Tree, base.Path)) return ERROR_KEY_DELETED;
-  bool exists = Walk(s.Tree, h.Path) != nullptr;
+  size_t existing = 0;
+  if (LONG r = CreatePath(s.Tree, base.Path, parts, h.Path, existing)) return r;
+  bool exists = existing == h.Path.size();
   if (!exists) {
     if (!(base.Access & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     // Every key that is made needs the right to create it in its parent.
-    for (size_t n = base.Path.size(); n < h.Path.size(); ++n) {
-      std::vector<String> parent(h.Path.begin(), h.Path.begin() + Integer(n));
-      if (!Walk(s.Tree, h.Path, n + 1) && !(AllowedAt(h.Root, parent) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+    for (size_t n = existing; n < h.Path.size(); ++n) {
+      TWidePath parent(h.Path.begin(), h.Path.begin() + Integer(n));
+      if (!(AllowedAt(h.Root, parent) & KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
     }
   }
   if ((want & ~AllowedAt(h.Root, h.Path)) != 0) return ERROR_ACCESS_DENIED;
@@ -392,9 +464,9 @@ LONG RegDeleteKey(HKEY Key, const char* SubKey) {
   std::vector<String> parts;
   if (LONG r = CheckSubKey(SubKey, parts)) return r;
   if (parts.empty()) return ERROR_BADKEY;
-  std::vector<String> path = base.Path;
-  path.insert(path.end(), parts.begin(), parts.end());
+  TWidePath path;
   TRootStore& s = StoreFor(base.Root);
+  if (LONG r = FindPath(s.Tree, base.Path, parts, path)) return r == ERROR_KEY_DELETED ? ERROR_FILE_NOT_FOUND : r;
   TRegNode* n = Walk(s.Tree, path);
   if (!n) return ERROR_FILE_NOT_FOUND;
   if (!n->Keys.empty()) return ERROR_ACCESS_DENIED;
@@ -418,13 +490,32 @@ LONG RegDeleteValue(HKEY Key, const char* ValueName) {
   TRootStore& s = StoreFor(h.Root);
   TRegNode* n = Walk(s.Tree, h.Path);
   if (!n) return ERROR_KEY_DELETED;
-  if (!n->FindValue(name)) return ERROR_FILE_NOT_FOUND;
+  TRegValue* v = FindValueAnsi(*n, name);
+  if (!v) return ERROR_FILE_NOT_FOUND;
+  WideString wide = v->Name;
   return Mutate(h.Root, [&](TRegNode& T) -> LONG {
     TRegNode* m = Walk(T, h.Path);
     if (!m) return ERROR_KEY_DELETED;
-    return m->DeleteValue(name) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return m->DeleteValue(wide) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
   });
 }
+
+namespace {
+// Copies Data (the 8-bit form of a value) out as the query functions do.
+LONG GiveData(const std::string& Data, Byte* Out, DWORD* DataSize) {
+  DWORD need = DWORD(Data.size());
+  if (Out) {
+    if (!DataSize) return ERROR_INVALID_PARAMETER;
+    if (*DataSize < need) {
+      *DataSize = need;
+      return ERROR_MORE_DATA;
+    }
+    std::memcpy(Out, Data.data(), need);
+  }
+  if (DataSize) *DataSize = need;
+  return ERROR_SUCCESS;
+}
+}  // namespace
 
 LONG RegQueryValueEx(HKEY Key, const char* ValueName, DWORD*, DWORD* Type, Byte* Data, DWORD* DataSize) {
   std::lock_guard g(Lock());
@@ -434,20 +525,11 @@ LONG RegQueryValueEx(HKEY Key, const char* ValueName, DWORD*, DWORD* Type, Byte*
   TRootStore& s = StoreFor(h.Root);
   TRegNode* n = Walk(s.Tree, h.Path);
   if (!n) return ERROR_KEY_DELETED;
-  TRegValue* v = n->FindValue(ValueName ? ValueName : "");
+  TRegValue* v = FindValueAnsi(*n, ValueName ? ValueName : "");
   if (!v) return ERROR_FILE_NOT_FOUND;
   if (Type) *Type = v->Type;
-  DWORD need = DWORD(v->Data.size());
-  if (Data) {
-    if (!DataSize) return ERROR_INVALID_PARAMETER;
-    if (*DataSize < need) {
-      *DataSize = need;
-      return ERROR_MORE_DATA;
-    }
-    std::memcpy(Data, v->Data.data(), need);
-  }
-  if (DataSize) *DataSize = need;
-  return ERROR_SUCCESS;
+  if (!IsTextType(v->Type)) return GiveData(v->Data, Data, DataSize);
+  return GiveData(DataToAnsi(v->Type, v->Data), Data, DataSize);
 }
 
 LONG RegSetValueEx(HKEY Key, const char* ValueName, DWORD, DWORD Type, const Byte* Data, DWORD DataSize) {
@@ -458,17 +540,23 @@ LONG RegSetValueEx(HKEY Key, const char* ValueName, DWORD, DWORD Type, const Byt
   if (!Data && DataSize) return ERROR_INVALID_PARAMETER;
   String name = ValueName ? ValueName : "";
   if (!ValidName(name)) return ERROR_INVALID_PARAMETER;
-  std::string bytes(reinterpret_cast<const char*>(Data), Data ? DataSize : 0);
+  std::string bytes = DataFromAnsi(Type, std::string(reinterpret_cast<const char*>(Data), Data ? DataSize : 0));
   return Mutate(h.Root, [&](TRegNode& T) -> LONG {
     TRegNode* n = Walk(T, h.Path);
     if (!n) return ERROR_KEY_DELETED;
-    if (TRegValue* v = n->FindValue(name)) {
-      v->Type = Type;
-      v->Data = bytes;
-    } else {
-      n->Values.push_back(TRegValue{name, Type, bytes});
+    size_t at = 0;
+    switch (n->MatchValue(name, at)) {
+      case TNameMatch::Exact:
+        n->Values[at].Type = Type;
+        n->Values[at].Data = bytes;
+        return ERROR_SUCCESS;
+      case TNameMatch::None:
+        n->Values.push_back(TRegValue{AnsiToWide(name), Type, bytes});
+        return ERROR_SUCCESS;
+      default:
+        // Another name reads as this one: writing would merge the two or make them look alike.
+        return ERROR_ALREADY_EXISTS;
     }
-    return ERROR_SUCCESS;
   });
 }
 
@@ -480,7 +568,7 @@ LONG RegEnumKeyEx(HKEY Key, DWORD Index, char* Name, DWORD* NameSize, DWORD*, ch
   TRegNode* n = Walk(StoreFor(h.Root).Tree, h.Path);
   if (!n) return ERROR_KEY_DELETED;
   if (Index >= n->Keys.size()) return ERROR_NO_MORE_ITEMS;
-  const String& k = n->Keys[Index]->Name;
+  String k = WideToAnsi(n->Keys[Index]->Name);
   if (!Name || !NameSize) return ERROR_INVALID_PARAMETER;
   if (*NameSize < k.size() + 1) return ERROR_MORE_DATA;
   std::memcpy(Name, k.c_str(), k.size() + 1);
@@ -500,22 +588,14 @@ LONG RegEnumValue(HKEY Key, DWORD Index, char* ValueName, DWORD* ValueNameSize, 
   if (!n) return ERROR_KEY_DELETED;
   if (Index >= n->Values.size()) return ERROR_NO_MORE_ITEMS;
   const TRegValue& v = n->Values[Index];
+  String name = WideToAnsi(v.Name);
   if (!ValueName || !ValueNameSize) return ERROR_INVALID_PARAMETER;
-  if (*ValueNameSize < v.Name.size() + 1) return ERROR_MORE_DATA;
-  std::memcpy(ValueName, v.Name.c_str(), v.Name.size() + 1);
-  *ValueNameSize = DWORD(v.Name.size());
+  if (*ValueNameSize < name.size() + 1) return ERROR_MORE_DATA;
+  std::memcpy(ValueName, name.c_str(), name.size() + 1);
+  *ValueNameSize = DWORD(name.size());
   if (Type) *Type = v.Type;
-  DWORD need = DWORD(v.Data.size());
-  if (Data) {
-    if (!DataSize) return ERROR_INVALID_PARAMETER;
-    if (*DataSize < need) {
-      *DataSize = need;
-      return ERROR_MORE_DATA;
-    }
-    std::memcpy(Data, v.Data.data(), need);
-  }
-  if (DataSize) *DataSize = need;
-  return ERROR_SUCCESS;
+  if (!IsTextType(v.Type)) return GiveData(v.Data, Data, DataSize);
+  return GiveData(DataToAnsi(v.Type, v.Data), Data, DataSize);
 }
 
 LONG RegQueryInfoKey(HKEY Key, char* Class, DWORD* ClassSize, DWORD*, DWORD* SubKeys, DWORD* MaxSubKeyLen,
@@ -529,10 +609,10 @@ LONG RegQueryInfoKey(HKEY Key, char* Class, DWORD* ClassSize, DWORD*, DWORD* Sub
   if (Class && ClassSize && *ClassSize) Class[0] = 0;
   if (ClassSize) *ClassSize = 0;
   DWORD maxKey = 0, maxName = 0, maxData = 0;
-  for (auto& k : n->Keys) maxKey = std::max(maxKey, DWORD(k->Name.size()));
+  for (auto& k : n->Keys) maxKey = std::max(maxKey, DWORD(WideToAnsi(k->Name).size()));
   for (auto& v : n->Values) {
-    maxName = std::max(maxName, DWORD(v.Name.size()));
-    maxData = std::max(maxData, DWORD(v.Data.size()));
+    maxName = std::max(maxName, DWORD(WideToAnsi(v.Name).size()));
+    maxData = std::max(maxData, DWORD(IsTextType(v.Type) ? DataToAnsi(v.Type, v.Data).size() : v.Data.size()));
   }
   if (SubKeys) *SubKeys = DWORD(n->Keys.size());
   if (MaxSubKeyLen) *MaxSubKeyLen = maxKey;
@@ -544,9 +624,36 @@ LONG RegQueryInfoKey(HKEY Key, char* Class, DWORD* ClassSize, DWORD*, DWORD* Sub
   return ERROR_SUCCESS;
 }
 
+LONG VyxRegCopyTree(HKEY From, HKEY To) {
+  std::lock_guard g(Lock());
+  TKeyHandle src, dst;
+  if (!Resolve(From, src) || !Resolve(To, dst)) return ERROR_INVALID_HANDLE;
+  if (!(src.Access & KEY_QUERY_VALUE) || !(dst.Access & KEY_SET_VALUE) || !(dst.Access & KEY_CREATE_SUB_KEY))
+    return ERROR_ACCESS_DENIED;
+  if (src.Root == dst.Root && SamePath(src.Path, dst.Path, src.Path.size())) return ERROR_INVALID_PARAMETER;
+  TRegNode* n = Walk(StoreFor(src.Root).Tree, src.Path);
+  if (!n) return ERROR_KEY_DELETED;
+  TRegNode copy = Clone(*n);
+  return Mutate(dst.Root, [&](TRegNode& T) -> LONG {
+    TRegNode* d = Walk(T, dst.Path);
+    if (!d) return ERROR_KEY_DELETED;
+    // Merges copy into d: values replace those of the same name, keys merge.
+    std::function<void(TRegNode&, const TRegNode&)> merge = [&](TRegNode& D, const TRegNode& S) {
+      for (auto& v : S.Values) {
+        if (TRegValue* e = D.FindValue(v.Name)) *e = v;
+        else D.Values.push_back(v);
+      }
+      for (auto& k : S.Keys) merge(*D.AddKey(k->Name), *k);
+    };
+    merge(*d, copy);
+    return ERROR_SUCCESS;
+  });
+}
+
 void VyxRegSetKeyAccess(HKEY Root, const String& Path, REGSAM Allowed) {
   std::lock_guard g(Lock());
-  std::vector<String> p = SplitPath(Path);
+  TWidePath p;
+  for (auto& part : SplitPath(Path)) p.push_back(AnsiToWide(part));
   for (auto& r : Rules())
     if (r.Root == Root && r.Path.size() == p.size() && SamePath(r.Path, p, p.size())) {
       r.Allowed = Allowed;
@@ -557,7 +664,8 @@ void VyxRegSetKeyAccess(HKEY Root, const String& Path, REGSAM Allowed) {
 
 void VyxRegRemoveKeyAccess(HKEY Root, const String& Path) {
   std::lock_guard g(Lock());
-  std::vector<String> p = SplitPath(Path);
+  TWidePath p;
+  for (auto& part : SplitPath(Path)) p.push_back(AnsiToWide(part));
   auto& rules = Rules();
   for (size_t i = 0; i < rules.size(); ++i)
     if (rules[i].Root == Root && rules[i].Path.size() == p.size() && SamePath(rules[i].Path, p, p.size())) {
@@ -574,7 +682,22 @@ void VyxRegClearKeyAccess() {
 String VyxRegExportText(HKEY Root) {
   std::lock_guard g(Lock());
   if (!IsRoot(Root)) return String();
-  return RegText(Root, StoreFor(Root).Tree);
+  return WideToAnsi(RegText(Root, StoreFor(Root).Tree));
+}
+
+String VyxRegErrorText(const TVyxRegError& E) {
+  return E.Line > 0 ? E.FileName + ":" + IntToStr(E.Line) + ": " + E.Message : E.FileName + ": " + E.Message;
+}
+
+std::vector<TVyxRegError> VyxRegFileErrors(HKEY Root) {
+  std::lock_guard g(Lock());
+  if (!IsRoot(Root)) return {};
+  return StoreFor(Root).Errors;
+}
+
+bool VyxRegFileDamaged(HKEY Root) {
+  std::lock_guard g(Lock());
+  return IsRoot(Root) && StoreFor(Root).Damaged;
 }
 
 void VyxRegResetCache() {

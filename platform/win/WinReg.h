@@ -6,11 +6,19 @@
 // ~/.config/vyx/registry. Key and value names compare case-insensitively on the code page and keep
 // the case they were created with. Every change is written at once: to a temporary file that is
 // flushed and renamed over the old one, under an exclusive lock (flock on "<root>.reg.lock"), so a
-// crash or a second process never leaves a half-written file; a file that another process changed is
-// read again before the next operation.
+// crash or a second process never leaves a half-written file; a file that another process changed
+// (its size, time or inode differ) is read again before the next operation.
 //
 // The functions are the ANSI forms: names and REG_SZ / REG_EXPAND_SZ / REG_MULTI_SZ data are
-// code-page bytes (the file holds them as UTF-16). Errors are Win32 numbers, as the functions return.
+// code-page bytes. The tree keeps what the file holds (UTF-16), so a name or value outside the code
+// page reads as '?' here but stays as it was on disk. A code-page name that only matches after
+// conversion (an enumerated "??" for a Cyrillic name) still opens, reads and deletes its entry when it
+// is the only one, but setting a value or creating a key under it is refused (ERROR_ALREADY_EXISTS),
+// never merged. Errors are Win32 numbers, as the functions return.
+//
+// A damaged file is never read quietly: a file without the header line is refused whole, any other
+// line that cannot be read is skipped, and each is reported in VyxRegFileErrors. The file stays as
+// it is until a change is written; then its old bytes are kept beside it and the report says where.
 #pragma once
 
 #include <functional>
@@ -115,6 +123,23 @@ void VyxRegClearKeyAccess();
 // The whole tree of a root as .reg text (code-page text, CR LF), and the file it lives in.
 String VyxRegExportText(HKEY Root);
 String VyxRegFileName(HKEY Root);
+// A problem met reading a root's file: the file, its line (1 for the first; 0 when the report is
+// about the file as a whole) and what was wrong.
+struct TVyxRegError {
+  String FileName;
+  Integer Line = 0;
+  String Message;
+};
+// "file:line: message", or "file: message" for line 0.
+String VyxRegErrorText(const TVyxRegError& E);
+// The problems of the root's file as last read (empty for a sound file), and, after a damaged file
+// was replaced, where its old bytes went.
+std::vector<TVyxRegError> VyxRegFileErrors(HKEY Root);
+// True while the root's file, as it is on disk, holds something that could not be read.
+bool VyxRegFileDamaged(HKEY Root);
+// Copies the values and subkeys of From into To (which must not lie below From) exactly as stored,
+// names and text outside the code page included; both handles need the rights a copy uses.
+LONG VyxRegCopyTree(HKEY From, HKEY To);
 // Forgets every cached root, so the next call reads the files again (after the folder changed).
 void VyxRegResetCache();
 

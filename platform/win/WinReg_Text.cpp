@@ -1,5 +1,6 @@
 // The .reg text of a root's tree: reading what Windows or a person wrote, and writing it back.
 #include <cstring>
+#include <unordered_map>
 
 #include "CodePage.h"
 #include "WinRegInternal.h"
@@ -14,7 +15,10 @@ const char* const kRootNames[] = {"HKEY_CLASSES_ROOT",     "HKEY_CURRENT_USER", 
 
 bool IsRoot(HKEY K) { return K >= HKEY_CLASSES_ROOT && K <= HKEY_DYN_DATA; }
 
-HKEY RootFromName(const String& N) {
+HKEY RootFromName(const WideString& W) {
+  for (WideChar c : W)
+    if (c >= 0x80) return 0;
+  String N(W.begin(), W.end());
   for (HKEY k = HKEY_CLASSES_ROOT; k <= HKEY_DYN_DATA; ++k)
     if (SameText(N, kRootNames[k - HKEY_CLASSES_ROOT])) return k;
   if (SameText(N, "HKCR")) return HKEY_CLASSES_ROOT;
@@ -40,217 +44,330 @@ std::vector<String> SplitPath(const String& S) {
   return r;
 }
 
-// ---- The .reg text ----------------------------------------------------------------------------
+// ---- Data in its two forms ---------------------------------------------------------------------
 
-static int HexDigit(char C) {
+namespace {
+
+const char kHeader5[] = "Windows Registry Editor Version 5.00";
+const char kHeader4[] = "REGEDIT4";
+
+int HexDigit(WideChar C) {
   return C >= '0' && C <= '9' ? C - '0' : C >= 'a' && C <= 'f' ? C - 'a' + 10 : C >= 'A' && C <= 'F' ? C - 'A' + 10 : -1;
 }
 
-static const char kHeader5[] = "Windows Registry Editor Version 5.00";
-static const char kHeader4[] = "REGEDIT4";
+bool IsBlank(WideChar C) { return C == ' ' || C == '\t'; }
 
-static String Utf16BytesToAnsi(const std::string& Bytes) {
-  WideString w;
-  for (size_t i = 0; i + 1 < Bytes.size(); i += 2)
-    w += WideChar(Byte(Bytes[i]) | (Byte(Bytes[i + 1]) << 8));
-  return WideToAnsi(w);
+void Put(WideString& Out, const char* Ascii) {
+  while (*Ascii) Out += WideChar(Byte(*Ascii++));
 }
 
-static std::string AnsiToUtf16Bytes(const String& S) {
-  WideString w = AnsiToWide(S);
+WideString Wide(const char* Ascii) {
+  WideString r;
+  Put(r, Ascii);
+  return r;
+}
+
+std::string WideToBytes(const WideString& W) {
   std::string r;
-  r.reserve(w.size() * 2);
-  for (WideChar c : w) {
+  r.reserve(W.size() * 2);
+  for (WideChar c : W) {
     r += char(c & 0xFF);
     r += char(c >> 8);
   }
   return r;
 }
 
-// The file's bytes as code-page text: UTF-16LE with its mark (as Windows writes it), UTF-8 with or
-// without a mark, or code-page bytes when they are not UTF-8.
-String DecodeFileText(const std::string& Raw) {
-  if (Raw.size() >= 2 && Byte(Raw[0]) == 0xFF && Byte(Raw[1]) == 0xFE) return Utf16BytesToAnsi(Raw.substr(2));
+WideString BytesToWide(const std::string& Bytes, size_t From = 0) {
+  WideString w;
+  w.reserve((Bytes.size() - std::min(From, Bytes.size())) / 2);
+  for (size_t i = From; i + 1 < Bytes.size(); i += 2) w += WideChar(Byte(Bytes[i]) | (Byte(Bytes[i + 1]) << 8));
+  return w;
+}
+
+// True when S from I on starts with the ASCII text P, without regard to case.
+bool StartsNoCase(const WideString& S, size_t I, const char* P) {
+  for (; *P; ++P, ++I) {
+    if (I >= S.size()) return false;
+    WideChar c = S[I];
+    if (c >= 'A' && c <= 'Z') c = WideChar(c + 32);
+    if (c != WideChar(Byte(*P))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool IsTextType(DWORD Type) { return Type == REG_SZ || Type == REG_EXPAND_SZ || Type == REG_MULTI_SZ; }
+
+std::string DataToAnsi(DWORD Type, const std::string& Data) {
+  return IsTextType(Type) ? WideToAnsi(BytesToWide(Data)) : Data;
+}
+
+std::string DataFromAnsi(DWORD Type, const std::string& Data) {
+  return IsTextType(Type) ? WideToBytes(AnsiToWide(Data)) : Data;
+}
+
+WideString DecodeFileText(const std::string& Raw) {
+  if (Raw.size() >= 2 && Byte(Raw[0]) == 0xFF && Byte(Raw[1]) == 0xFE) return BytesToWide(Raw, 2);
   if (Raw.size() >= 3 && Byte(Raw[0]) == 0xEF && Byte(Raw[1]) == 0xBB && Byte(Raw[2]) == 0xBF)
-    return Utf8ToAnsi(Raw.substr(3));
-  if (IsValidUtf8(Raw)) return Utf8ToAnsi(Raw);
-  return Raw;
+    return Utf8ToWide(Raw.substr(3));
+  if (IsValidUtf8(Raw)) return Utf8ToWide(Raw);
+  return AnsiToWide(Raw);
 }
 
-std::string EncodeFileText(const String& Text) {
-  std::string r = "\xFF\xFE";
-  r += AnsiToUtf16Bytes(Text);
-  return r;
-}
-
-static bool ParseHexBytes(const String& S, std::string& Out) {
-  Out.clear();
-  size_t i = 0;
-  while (i < S.size()) {
-    while (i < S.size() && (S[i] == ' ' || S[i] == '\t' || S[i] == ',')) ++i;
-    if (i >= S.size()) break;
-    int hi = HexDigit(S[i]);
-    int lo = i + 1 < S.size() ? HexDigit(S[i + 1]) : -1;
-    if (hi < 0 || lo < 0) return false;
-    Out += char(hi * 16 + lo);
-    i += 2;
-    if (i < S.size() && S[i] != ',' && S[i] != ' ' && S[i] != '\t') return false;
-  }
-  return true;
-}
-
-// Reads a quoted name or string starting at S[I] == '"'; I ends after the closing quote.
-static bool ParseQuoted(const String& S, size_t& I, String& Out) {
-  Out.clear();
-  if (I >= S.size() || S[I] != '"') return false;
-  ++I;
-  while (I < S.size()) {
-    char c = S[I++];
-    if (c == '"') return true;
-    if (c == '\\' && I < S.size()) c = S[I++];
-    Out += c;
-  }
-  return false;
-}
-
-// Data text after '=': fills Type and Data; Delete for "-".
-static bool ParseData(const String& S, DWORD& Type, std::string& Data, bool& Delete) {
-  Delete = false;
-  String t = Trim(S);
-  if (t == "-") {
-    Delete = true;
-    return true;
-  }
-  if (!t.empty() && t[0] == '"') {
-    size_t i = 0;
-    String v;
-    if (!ParseQuoted(t, i, v) || !Trim(t.substr(i)).empty()) return false;
-    Type = REG_SZ;
-    Data = v + '\0';
-    return true;
-  }
-  String lower = LowerCase(t);
-  if (lower.rfind("dword:", 0) == 0) {
-    String h = Trim(t.substr(6));
-    if (h.empty() || h.size() > 8) return false;
-    uint32_t v = 0;
-    for (char c : h) {
-      int d = HexDigit(c);
-      if (d < 0) return false;
-      v = v * 16 + uint32_t(d);
-    }
-    Type = REG_DWORD;
-    Data.assign(reinterpret_cast<const char*>(&v), 4);
-    return true;
-  }
-  DWORD type = REG_BINARY;
-  size_t at = 0;
-  if (lower.rfind("hex:", 0) == 0) {
-    at = 4;
-  } else if (lower.rfind("hex(", 0) == 0) {
-    size_t close = lower.find("):", 4);
-    if (close == String::npos) return false;
-    String h = lower.substr(4, close - 4);
-    if (h.empty() || h.size() > 8) return false;
-    type = 0;
-    for (char c : h) {
-      int d = HexDigit(c);
-      if (d < 0) return false;
-      type = type * 16 + DWORD(d);
-    }
-    at = close + 2;
-  } else {
-    return false;
-  }
-  std::string bytes;
-  if (!ParseHexBytes(t.substr(at), bytes)) return false;
-  Type = type;
-  // Text types are UTF-16 in the file and code-page bytes in memory.
-  if (type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ)
-    Data = Utf16BytesToAnsi(bytes);
-  else
-    Data = bytes;
-  return true;
-}
+std::string EncodeFileText(const WideString& Text) { return "\xFF\xFE" + WideToBytes(Text); }
 
 TRegNode Clone(const TRegNode& N) {
   TRegNode r;
   r.Name = N.Name;
   r.Values = N.Values;
+  r.Keys.reserve(N.Keys.size());
   for (auto& k : N.Keys) r.Keys.push_back(std::make_unique<TRegNode>(Clone(*k)));
   return r;
 }
 
-TRegNode* WalkCreate(TRegNode& Root, const std::vector<String>& Path) {
+TRegNode* WalkCreate(TRegNode& Root, const TWidePath& Path) {
   TRegNode* n = &Root;
   for (auto& p : Path) n = n->AddKey(p);
   return n;
 }
 
-TRegNode* Walk(TRegNode& Root, const std::vector<String>& Path, size_t Count) {
+TRegNode* Walk(TRegNode& Root, const TWidePath& Path, size_t Count) {
   TRegNode* n = &Root;
   for (size_t i = 0; i < Count && n; ++i) n = n->FindKey(Path[i]);
   return n;
 }
 
-TRegNode* Walk(TRegNode& Root, const std::vector<String>& Path) { return Walk(Root, Path, Path.size()); }
+TRegNode* Walk(TRegNode& Root, const TWidePath& Path) { return Walk(Root, Path, Path.size()); }
 
-// Parses the text into Tree; returns false when a line could not be read (the rest is kept).
-bool ParseRegText(HKEY Root, const String& Text, TRegNode& Tree) {
-  Tree = TRegNode();
-  bool ok = true;
-  // Logical lines: hex data may continue over lines that end in '\'.
-  std::vector<String> lines;
-  {
-    String cur;
-    bool continuing = false;
-    size_t i = 0;
-    while (i <= Text.size()) {
-      size_t e = Text.find_first_of("\r\n", i);
-      if (e == String::npos) e = Text.size();
-      String line = Text.substr(i, e - i);
-      if (e < Text.size() && Text[e] == '\r' && e + 1 < Text.size() && Text[e + 1] == '\n') ++e;
-      i = e + 1;
-      if (continuing) {
-        cur += TrimLeft(line);
-      } else {
-        cur = line;
-      }
-      String tr = TrimRight(cur);
-      bool isHexValue = !tr.empty() && tr[0] != '[' && tr[0] != ';' && LowerCase(tr).find("=hex") != String::npos;
-      if (isHexValue && !tr.empty() && tr.back() == '\\') {
-        cur = tr.substr(0, tr.size() - 1);
-        continuing = true;
-        continue;
-      }
-      continuing = false;
-      lines.push_back(cur);
-      if (e >= Text.size()) break;
-    }
-    if (continuing) lines.push_back(cur);
+// ---- Reading the .reg text ---------------------------------------------------------------------
+
+namespace {
+
+// A list of hex bytes ("de,ad, be,ef"); blanks may surround the commas and one comma may end the
+// list, but every item is two digits: "01,,02" is damage, not two bytes.
+bool ParseHexBytes(const WideString& S, size_t I, std::string& Out) {
+  Out.clear();
+  size_t n = S.size();
+  Out.reserve((n - std::min(I, n)) / 3 + 1);
+  while (I < n && IsBlank(S[I])) ++I;
+  while (I < n) {
+    int hi = HexDigit(S[I]);
+    int lo = I + 1 < n ? HexDigit(S[I + 1]) : -1;
+    if (hi < 0 || lo < 0) return false;
+    Out += char(hi * 16 + lo);
+    I += 2;
+    while (I < n && IsBlank(S[I])) ++I;
+    if (I >= n) break;
+    if (S[I] != ',') return false;
+    ++I;
+    while (I < n && IsBlank(S[I])) ++I;
   }
-  size_t first = 0;
-  while (first < lines.size() && Trim(lines[first]).empty()) ++first;
-  if (first >= lines.size()) return true;
-  String head = Trim(lines[first]);
-  if (head != kHeader5 && head != kHeader4) ok = false;
-  else ++first;
+  return true;
+}
+
+// A quoted name or string starting at S[I] == '"'; I ends after the closing quote. \\ and \" stand
+// for themselves, \r \n \t \0 for their characters, and any other pair is kept as it is.
+bool ParseQuoted(const WideString& S, size_t& I, WideString& Out) {
+  Out.clear();
+  if (I >= S.size() || S[I] != '"') return false;
+  ++I;
+  while (I < S.size()) {
+    WideChar c = S[I++];
+    if (c == '"') return true;
+    if (c == '\\' && I < S.size()) {
+      WideChar e = S[I++];
+      switch (e) {
+        case '\\':
+        case '"': Out += e; break;
+        case 'r': Out += u'\r'; break;
+        case 'n': Out += u'\n'; break;
+        case 't': Out += u'\t'; break;
+        case '0': Out += u'\0'; break;
+        default:
+          Out += c;
+          Out += e;
+      }
+      continue;
+    }
+    Out += c;
+  }
+  return false;
+}
+
+// The name of a value line and where its data begins (after '='); "" when it is well formed.
+String SplitValueLine(const WideString& S, WideString& Name, size_t& DataAt) {
+  size_t i = 0;
+  Name.clear();
+  if (!S.empty() && S[0] == '@') {
+    i = 1;
+  } else if (S.empty() || S[0] != '"') {
+    return "not a key, a value or a comment";
+  } else if (!ParseQuoted(S, i, Name)) {
+    return "value name without its closing quote";
+  }
+  while (i < S.size() && IsBlank(S[i])) ++i;
+  if (i >= S.size() || S[i] != '=') return "no '=' after the value name";
+  ++i;
+  while (i < S.size() && IsBlank(S[i])) ++i;
+  DataAt = i;
+  return String();
+}
+
+bool EndsWithBackslash(const WideString& S, size_t B, size_t& E) {
+  while (E > B && IsBlank(S[E - 1])) --E;
+  return E > B && S[E - 1] == '\\';
+}
+
+struct TReader {
+  HKEY Root;
+  bool Ansi = false;  // REGEDIT4: text data is code-page bytes, not UTF-16
+  const String& FileName;
+  std::vector<TVyxRegError>& Errors;
+
+  void Report(Integer Line, const String& Message) { Errors.push_back(TVyxRegError{FileName, Line, Message}); }
+
+  // The data after '=': Type and Data, or Delete for "-"; "" when it is well formed.
+  String ParseData(const WideString& S, size_t I, DWORD& Type, std::string& Data, bool& Delete) const {
+    Delete = false;
+    size_t end = S.size();
+    while (end > I && IsBlank(S[end - 1])) --end;
+    if (end == I + 1 && S[I] == '-') {
+      Delete = true;
+      return String();
+    }
+    if (I < end && S[I] == '"') {
+      WideString v;
+      size_t at = I;
+      if (!ParseQuoted(S, at, v)) return "string without its closing quote";
+      if (at != end) return "text after the closing quote";
+      Type = REG_SZ;
+      Data = WideToBytes(v);
+      Data.append(2, '\0');
+      return String();
+    }
+    if (StartsNoCase(S, I, "dword:")) {
+      size_t at = I + 6;
+      if (at >= end || end - at > 8) return "dword data must be one to eight hex digits";
+      uint32_t v = 0;
+      for (; at < end; ++at) {
+        int d = HexDigit(S[at]);
+        if (d < 0) return "dword data must be one to eight hex digits";
+        v = v * 16 + uint32_t(d);
+      }
+      Type = REG_DWORD;
+      Data.assign(reinterpret_cast<const char*>(&v), 4);
+      return String();
+    }
+    DWORD type = REG_BINARY;
+    size_t at;
+    if (StartsNoCase(S, I, "hex:")) {
+      at = I + 4;
+    } else if (StartsNoCase(S, I, "hex(")) {
+      size_t d = I + 4;
+      type = 0;
+      while (d < end && d - (I + 4) < 9 && HexDigit(S[d]) >= 0) type = type * 16 + DWORD(HexDigit(S[d++]));
+      if (d == I + 4 || d - (I + 4) > 8 || !StartsNoCase(S, d, "):")) return "bad type in hex(...)";
+      at = d + 2;
+    } else {
+      return "unknown kind of data";
+    }
+    std::string bytes;
+    if (!ParseHexBytes(WideString(S, at, end - at), 0, bytes)) return "bad hex data: each byte is two hex digits, the bytes separated by commas";
+    Type = type;
+    Data = Ansi && IsTextType(type) ? WideToBytes(AnsiToWide(bytes)) : std::move(bytes);
+    return String();
+  }
+};
+
+// Folds a name for the index of the values met in one key.
+WideString Fold(const WideString& N) { return WideUpperCase(N); }
+
+}  // namespace
+
+bool ParseRegText(HKEY Root, const WideString& Text, const String& FileName, TRegNode& Tree,
+                  std::vector<TVyxRegError>& Errors) {
+  Tree = TRegNode();
+  size_t before = Errors.size();
+  TReader rd{Root, false, FileName, Errors};
+  size_t pos = 0, n = Text.size();
+  Integer lineNo = 0;
+  // The next physical line as [B, E); false at the end of the text.
+  auto next = [&](size_t& B, size_t& E) -> bool {
+    if (pos > n || (pos == n && lineNo > 0)) return false;
+    B = pos;
+    E = Text.find_first_of(u"\r\n", pos);
+    if (E == WideString::npos) E = n;
+    pos = E;
+    if (pos < n && Text[pos] == '\r' && pos + 1 < n && Text[pos + 1] == '\n') pos += 2;
+    else if (pos < n) pos += 1;
+    else pos = n + 1;
+    ++lineNo;
+    return true;
+  };
+  auto trim = [&](size_t& B, size_t& E) {
+    while (B < E && (IsBlank(Text[B]) || Text[B] == 0xFEFF)) ++B;
+    while (E > B && IsBlank(Text[E - 1])) --E;
+  };
+  size_t b = 0, e = 0;
+  bool header = false, sawText = false;
+  while (next(b, e)) {
+    trim(b, e);
+    if (b == e) continue;
+    sawText = true;
+    WideString head(Text, b, e - b);
+    if (head == Wide(kHeader5)) {
+      header = true;
+    } else if (head == Wide(kHeader4)) {
+      header = true;
+      rd.Ansi = true;
+    }
+    break;
+  }
+  if (!header) {
+    // Nothing at all is an empty tree; anything else without the header is not ours to read.
+    if (sawText) {
+      rd.Report(lineNo, String("not a registry file: the first line must be \"") + kHeader5 + "\" or \"" +
+                            kHeader4 + "\"; nothing was read");
+      return false;
+    }
+    return true;
+  }
   TRegNode* cur = nullptr;
-  for (size_t li = first; li < lines.size(); ++li) {
-    String line = Trim(lines[li]);
-    if (line.empty() || line[0] == ';') continue;
-    if (line[0] == '[') {
+  bool skipping = false;  // the values of a key line that could not be read
+  std::unordered_map<WideString, size_t> index;  // the values of cur by folded name
+  WideString line, name;
+  while (next(b, e)) {
+    trim(b, e);
+    if (b == e || Text[b] == ';') continue;
+    Integer at = lineNo;
+    if (Text[b] == '[') {
       cur = nullptr;
-      if (line.back() != ']') {
-        ok = false;
+      skipping = true;
+      index.clear();
+      if (Text[e - 1] != ']' || e - b < 2) {
+        rd.Report(at, "key line without its closing ']'; its values are skipped");
         continue;
       }
-      String inner = line.substr(1, line.size() - 2);
-      bool del = !inner.empty() && inner[0] == '-';
-      if (del) inner.erase(0, 1);
-      std::vector<String> path = SplitPath(inner);
-      if (path.empty() || RootFromName(path[0]) != Root) {
-        ok = false;
+      size_t ib = b + 1, ie = e - 1;
+      bool del = ib < ie && Text[ib] == '-';
+      if (del) ++ib;
+      TWidePath path;
+      bool emptyPart = false;
+      for (size_t s = ib;;) {
+        size_t t = Text.find(u'\\', s);
+        if (t == WideString::npos || t > ie) t = ie;
+        if (t == s) emptyPart = true;
+        path.emplace_back(Text, s, t - s);
+        if (t >= ie) break;
+        s = t + 1;
+      }
+      if (emptyPart) {
+        rd.Report(at, "key path with an empty name (a '\\' at its start or end, or two together); its values are skipped");
+        continue;
+      }
+      if (RootFromName(path[0]) != Root) {
+        rd.Report(at, "key outside " + VyxRegRootName(Root) + "; its values are skipped");
         continue;
       }
       path.erase(path.begin());
@@ -264,105 +381,159 @@ bool ParseRegText(HKEY Root, const String& Text, TRegNode& Tree) {
         continue;
       }
       cur = WalkCreate(Tree, path);
+      skipping = false;
+      for (size_t i = 0; i < cur->Values.size(); ++i) index.emplace(Fold(cur->Values[i].Name), i);
       continue;
     }
-    if (!cur) {
-      ok = false;
+    line.assign(Text, b, e - b);
+    size_t dataAt = 0;
+    String why = SplitValueLine(line, name, dataAt);
+    // Hex data may go on over lines that end in '\'; they are gathered into one.
+    size_t le = line.size();
+    if (why.empty() && StartsNoCase(line, dataAt, "hex") && EndsWithBackslash(line, 0, le)) {
+      line.resize(le - 1);
+      bool more = true;
+      while (more) {
+        if (!next(b, e)) {
+          why = "hex data goes on past the end of the file";
+          break;
+        }
+        trim(b, e);
+        size_t ce = e;
+        more = EndsWithBackslash(Text, b, ce);
+        line.append(Text, b, (more ? ce - 1 : ce) - b);
+      }
+    }
+    if (why.empty() && !cur && !skipping) why = "value outside a key";
+    if (!why.empty()) {
+      rd.Report(at, why);
       continue;
     }
-    String name;
-    size_t i = 0;
-    if (line[0] == '@') {
-      i = 1;
-    } else if (!ParseQuoted(line, i, name)) {
-      ok = false;
-      continue;
-    }
-    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-    if (i >= line.size() || line[i] != '=') {
-      ok = false;
-      continue;
-    }
+    if (skipping) continue;
     DWORD type = REG_NONE;
     std::string data;
     bool del = false;
-    if (!ParseData(line.substr(i + 1), type, data, del)) {
-      ok = false;
+    why = rd.ParseData(line, dataAt, type, data, del);
+    if (!why.empty()) {
+      rd.Report(at, why);
       continue;
     }
+    WideString folded = Fold(name);
+    auto it = index.find(folded);
     if (del) {
-      cur->DeleteValue(name);
+      if (it != index.end()) {
+        cur->Values.erase(cur->Values.begin() + Integer(it->second));
+        index.clear();
+        for (size_t i = 0; i < cur->Values.size(); ++i) index.emplace(Fold(cur->Values[i].Name), i);
+      }
       continue;
     }
-    if (TRegValue* v = cur->FindValue(name)) {
-      v->Type = type;
-      v->Data = std::move(data);
+    if (it != index.end()) {
+      cur->Values[it->second].Type = type;
+      cur->Values[it->second].Data = std::move(data);
     } else {
+      index.emplace(std::move(folded), cur->Values.size());
       cur->Values.push_back(TRegValue{name, type, std::move(data)});
     }
   }
-  return ok;
+  return Errors.size() == before;
 }
 
-static String QuoteRegString(const String& S) {
-  String r = "\"";
-  for (char c : S) {
-    if (c == '\\' || c == '"') r += '\\';
-    r += c;
-  }
-  r += '"';
-  return r;
-}
+// ---- Writing the .reg text ---------------------------------------------------------------------
 
-static void AppendHex(String& Out, const String& Prefix, const std::string& Bytes) {
-  static const char digits[] = "0123456789abcdef";
-  String line = Prefix;
-  for (size_t i = 0; i < Bytes.size(); ++i) {
-    String b;
-    b += digits[Byte(Bytes[i]) >> 4];
-    b += digits[Byte(Bytes[i]) & 15];
-    if (i + 1 < Bytes.size()) b += ',';
-    // regedit wraps hex lists before column 80, continuing with two blanks
-    if (line.size() + b.size() > 78 && i > 0) {
-      Out += line + "\\\r\n";
-      line = "  ";
+namespace {
+
+void PutQuoted(WideString& Out, const WideString& S) {
+  Out += u'"';
+  for (WideChar c : S) {
+    switch (c) {
+      case '\\': Out += u"\\\\"; break;
+      case '"': Out += u"\\\""; break;
+      case '\r': Out += u"\\r"; break;
+      case '\n': Out += u"\\n"; break;
+      case 0: Out += u"\\0"; break;
+      default: Out += c;
     }
-    line += b;
   }
-  Out += line + "\r\n";
+  Out += u'"';
 }
 
-static void AppendValue(String& Out, const TRegValue& V) {
-  String name = V.Name.empty() ? String("@") : QuoteRegString(V.Name);
+void PutHex(WideString& Out, size_t LineStart, const std::string& Bytes) {
+  static const char digits[] = "0123456789abcdef";
+  size_t col = Out.size() - LineStart;
+  for (size_t i = 0; i < Bytes.size(); ++i) {
+    size_t w = i + 1 < Bytes.size() ? 3 : 2;
+    // regedit wraps hex lists before column 80, going on with two blanks
+    if (col + w > 78 && i > 0) {
+      Out += u"\\\r\n  ";
+      col = 2;
+    }
+    Out += WideChar(digits[Byte(Bytes[i]) >> 4]);
+    Out += WideChar(digits[Byte(Bytes[i]) & 15]);
+    if (i + 1 < Bytes.size()) Out += u',';
+    col += w;
+  }
+  Out += u"\r\n";
+}
+
+// A REG_SZ that a quoted string can hold: whole UTF-16 units, one zero at the end and no line break
+// or other zero before it (those go as hex(1), which every reader takes).
+bool QuotableString(const std::string& D) {
+  if (D.size() < 2 || D.size() % 2 || D[D.size() - 1] || D[D.size() - 2]) return false;
+  for (size_t i = 0; i + 2 < D.size(); i += 2) {
+    if (D[i + 1]) continue;
+    char c = D[i];
+    if (c == '\0' || c == '\r' || c == '\n') return false;
+  }
+  return true;
+}
+
+void PutValue(WideString& Out, const TRegValue& V) {
+  size_t start = Out.size();
+  if (V.Name.empty()) Out += u'@';
+  else PutQuoted(Out, V.Name);
+  Out += u'=';
   const std::string& d = V.Data;
-  if (V.Type == REG_SZ && !d.empty() && d.back() == '\0' &&
-      d.find_first_of(String("\r\n\0", 3)) == d.size() - 1) {
-    Out += name + "=" + QuoteRegString(d.substr(0, d.size() - 1)) + "\r\n";
+  if (V.Type == REG_SZ && QuotableString(d)) {
+    PutQuoted(Out, BytesToWide(d.substr(0, d.size() - 2)));
+    Out += u"\r\n";
     return;
   }
   if (V.Type == REG_DWORD && d.size() == 4) {
     uint32_t v;
     std::memcpy(&v, d.data(), 4);
-    Out += name + "=dword:" + LowerCase(IntToHex(v, 8)) + "\r\n";
+    Put(Out, ("dword:" + LowerCase(IntToHex(v, 8)) + "\r\n").c_str());
     return;
   }
-  std::string bytes = (V.Type == REG_SZ || V.Type == REG_EXPAND_SZ || V.Type == REG_MULTI_SZ) ? AnsiToUtf16Bytes(d) : d;
-  String prefix = V.Type == REG_BINARY ? name + "=hex:" : name + "=hex(" + LowerCase(IntToHex(V.Type, 1)) + "):";
-  AppendHex(Out, prefix, bytes);
+  if (V.Type == REG_BINARY) Put(Out, "hex:");
+  else Put(Out, ("hex(" + LowerCase(IntToHex(V.Type, 1)) + "):").c_str());
+  PutHex(Out, start, d);
 }
 
-static void AppendKey(String& Out, const String& Path, const TRegNode& N, bool IsRootNode) {
+void PutKey(WideString& Out, WideString& Path, const TRegNode& N, bool IsRootNode) {
   if (!IsRootNode || !N.Values.empty()) {
-    Out += "[" + Path + "]\r\n";
-    for (auto& v : N.Values) AppendValue(Out, v);
-    Out += "\r\n";
+    Out += u'[';
+    Out += Path;
+    Out += u"]\r\n";
+    for (auto& v : N.Values) PutValue(Out, v);
+    Out += u"\r\n";
   }
-  for (auto& k : N.Keys) AppendKey(Out, Path + "\\" + k->Name, *k, false);
+  for (auto& k : N.Keys) {
+    size_t len = Path.size();
+    Path += u'\\';
+    Path += k->Name;
+    PutKey(Out, Path, *k, false);
+    Path.resize(len);
+  }
 }
 
-String RegText(HKEY Root, const TRegNode& Tree) {
-  String out = String(kHeader5) + "\r\n\r\n";
-  AppendKey(out, VyxRegRootName(Root), Tree, true);
+}  // namespace
+
+WideString RegText(HKEY Root, const TRegNode& Tree) {
+  WideString out = Wide(kHeader5);
+  out += u"\r\n\r\n";
+  WideString path = AnsiToWide(VyxRegRootName(Root));
+  PutKey(out, path, Tree, true);
   return out;
 }
 
