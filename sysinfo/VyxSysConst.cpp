@@ -71,8 +71,13 @@ String VyxFillText(const String& Text, std::initializer_list<String> Values) {
     size_t digitsStart = j;
     while (j < Text.size() && isdigit(Byte(Text[j]))) ++j;
     long index = -1;
+    bool tooBig = false;  // an index no argument list can reach: the placeholder stays as written
     if (j < Text.size() && Text[j] == ':' && j > digitsStart) {
-      index = std::stol(Text.substr(digitsStart, j - digitsStart));
+      index = 0;
+      for (size_t d = digitsStart; d < j; ++d) {
+        if (index > 100000000) tooBig = true;
+        else index = index * 10 + (Text[d] - '0');
+      }
       ++j;
     } else {
       j = digitsStart;
@@ -84,6 +89,11 @@ String VyxFillText(const String& Text, std::initializer_list<String> Values) {
       while (j < Text.size() && isdigit(Byte(Text[j]))) ++j;
     }
     if (j < Text.size() && String("dsuxXefgnmp").find(Text[j]) != String::npos) {
+      if (tooBig) {
+        r.append(Text, i, j + 1 - i);
+        i = j + 1;
+        continue;
+      }
       size_t at = index >= 0 ? size_t(index) : next;
       if (at < values.size()) r += values[at];
       next = at + 1;

@@ -45,6 +45,8 @@ VYX_RESOURCESTRING(sVyxSysLast, "Last")
 VYX_RESOURCESTRING(sVyxSysUnknown, "Unknown")
 VYX_RESOURCESTRING(sVyxSysof, "of")
 VYX_RESOURCESTRING(sVyxSysElapsedTime, "%d days %d hours %d minutes %d seconds")
+// A number or type the platform reports as its Windows compatibility level, not the machine's own.
+VYX_RESOURCESTRING(sVyxSysCompatibilityLevel, "%s (compatibility level)")
 VYX_RESOURCESTRING(sVyxSysNOROOTDIR, "No Root Directory")
 VYX_RESOURCESTRING(sVyxSysREMOVABLE, "Floppy")
 VYX_RESOURCESTRING(sVyxSysFIXEDDRIVE, "Fixed")

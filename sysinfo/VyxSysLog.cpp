@@ -8,9 +8,32 @@ VYX_BEGIN_PUBLISHED(TVyxSysLog)
   VYX_PROP(OnLog, OnLog, OnLog),
 VYX_END_PUBLISHED
 
+namespace {
+// A logged text with its control characters written out (\r, \n, else \xNN), so that a value
+// can never break its line or make one up.
+String Escaped(const String& S) {
+  static const char digits[] = "0123456789ABCDEF";
+  String r;
+  r.reserve(S.size());
+  for (char c : S) {
+    Byte b = Byte(c);
+    if (b >= 0x20 && b != 0x7F) r += c;
+    else if (c == '\r') r += "\\r";
+    else if (c == '\n') r += "\\n";
+    else {
+      r += "\\x";
+      r += digits[b >> 4];
+      r += digits[b & 15];
+    }
+  }
+  return r;
+}
+}  // namespace
+
 String TVyxSysLog::FormatLine(const String& PropertyDescription, const String& OldValue, const String& NewValue,
                               TDateTime DateTime) {
-  return PropertyDescription + ":" + OldValue + " - " + NewValue + " " + DateTimeToStr(DateTime);
+  return Escaped(PropertyDescription) + ":" + Escaped(OldValue) + " - " + Escaped(NewValue) + " " +
+         DateTimeToStr(DateTime);
 }
 
 void TVyxSysLog::Log(const String& PropertyDescription, const String& OldValue, const String& NewValue,

@@ -24,7 +24,9 @@ class TVyxSysLog : public TVyxSysComponent {
   void LogString(const String& S);
   // To each sink that is set; a failing string-list append loses that line only.
   void AddLogString(const String& S);
-  // The line Log builds: no blank after the colon; the time is left out at exactly midnight.
+  // The line Log builds: no blank after the colon; the time is left out at exactly midnight. Control
+  // characters in the three texts are written as \r, \n or \xNN, so a line stays one line (OnLog
+  // gets the texts as they are).
   static String FormatLine(const String& PropertyDescription, const String& OldValue, const String& NewValue,
                            TDateTime DateTime);
 

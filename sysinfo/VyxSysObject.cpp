@@ -49,27 +49,31 @@ String VyxSysBoolToStr(Boolean Value) { return Value ? "true" : "false"; }
 
 // ---- Change list --------------------------------------------------------------------------------
 
-void TVyxSysChangeList::Remember(const String& Key, const String& OldValue, const String& NewValue) {
+void TVyxSysChangeList::Remember(const String& Key, const String& OldValue, const String& NewValue, Integer Item) {
   for (size_t i = 0; i < FItems.size(); ++i) {
-    if (FItems[i]->Key != Key) continue;
+    if (FItems[i]->Key != Key || FItems[i]->Item != Item) continue;
     if (NewValue == FItems[i]->OldValue)
       FItems.erase(FItems.begin() + Integer(i));  // back where it started
     else
       FItems[i]->NewValue = NewValue;
     return;
   }
-  FItems.push_back(std::make_unique<TPropChange>(Key, OldValue, NewValue));
+  FItems.push_back(std::make_unique<TPropChange>(Key, OldValue, NewValue, Item));
 }
 
-TPropChange* TVyxSysChangeList::Find(const String& Key) const {
+TPropChange* TVyxSysChangeList::Find(const String& Key, Integer Item) const {
   for (auto& c : FItems)
-    if (c->Key == Key) return c.get();
+    if (c->Key == Key && c->Item == Item) return c.get();
   return nullptr;
 }
 
-std::unique_ptr<TPropChange> TVyxSysChangeList::Take(const String& Key) {
+std::unique_ptr<TPropChange> TVyxSysChangeList::Take(const String& Key, Integer Item) {
+  return Take(Find(Key, Item));
+}
+
+std::unique_ptr<TPropChange> TVyxSysChangeList::Take(const TPropChange* Change) {
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (FItems[i]->Key == Key) {
+    if (FItems[i].get() == Change) {
       std::unique_ptr<TPropChange> c = std::move(FItems[i]);
       FItems.erase(FItems.begin() + Integer(i));
       return c;
@@ -324,11 +328,31 @@ void TVyxSysCollection::RememberChange(const String& Key, const String& OldValue
   FChanges.Remember(Key, OldValue, NewValue);
 }
 
-Boolean TVyxSysCollection::PropChanged(const String& Key) const { return FChanges.Find(Key) != nullptr; }
+String TVyxSysCollection::KeyOf(const TPropChange& Change) const {
+  if (Change.Item < 0) return Change.Key;
+  for (Integer i = 0; i < Count(); ++i)
+    if (Items(i)->ID() == Change.Item) {
+      auto* item = dynamic_cast<TVyxSysCollectionItem*>(Items(i));
+      return item ? item->ItemKey(Change.Key) : String();
+    }
+  return String();
+}
+
+Boolean TVyxSysCollection::PropChanged(const String& Key) const {
+  for (Integer i = 0; i < FChanges.Count(); ++i)
+    if (KeyOf(*FChanges.Get(i)) == Key) return true;
+  return false;
+}
 
 void TVyxSysCollection::WriteToLog(const String& Key) {
-  std::unique_ptr<TPropChange> c = FChanges.Take(Key);
-  if (c) Log(c->Key, c->OldValue, c->NewValue);
+  for (Integer i = 0; i < FChanges.Count(); ++i) {
+    TPropChange* p = FChanges.Get(i);
+    String key = KeyOf(*p);
+    if (key != Key) continue;
+    std::unique_ptr<TPropChange> c = FChanges.Take(p);
+    Log(key, c->OldValue, c->NewValue);
+    return;
+  }
 }
 
 void TVyxSysCollection::Log(const String& Key, const String& OldValue, const String& NewValue) {
@@ -403,23 +427,25 @@ String TVyxSysCollectionItem::ItemKey(const String& Key) const { return VyxFillT
 
 Boolean TVyxSysCollectionItem::PropChanged(const String& Key) {
   TVyxSysCollection* c = SysCollection();
-  return c && c->PropChanged(ItemKey(Key));
+  return c && c->FChanges.Find(Key, ID()) != nullptr;
 }
 
 void TVyxSysCollectionItem::RememberChange(const String& Key, const String& OldValue, const String& NewValue) {
-  if (TVyxSysCollection* c = SysCollection()) c->RememberChange(ItemKey(Key), OldValue, NewValue);
+  if (TVyxSysCollection* c = SysCollection()) c->FChanges.Remember(Key, OldValue, NewValue, ID());
 }
 
 void TVyxSysCollectionItem::WriteToLog(const String& Key) {
-  if (TVyxSysCollection* c = SysCollection()) c->WriteToLog(ItemKey(Key));
+  TVyxSysCollection* c = SysCollection();
+  if (!c) return;
+  std::unique_ptr<TPropChange> p = c->FChanges.Take(Key, ID());
+  if (p) c->Log(ItemKey(Key), p->OldValue, p->NewValue);
 }
 
 void TVyxSysCollectionItem::ApplyChange(const String& Key, const std::function<void(const String&)>& Write) {
   TVyxSysCollection* c = SysCollection();
   if (!c) return;
-  String k = ItemKey(Key);
-  TPropChange* p = c->Changes().Find(k);
+  TPropChange* p = c->FChanges.Find(Key, ID());
   if (!p) return;
   Write(p->NewValue);
-  c->WriteToLog(k);
+  WriteToLog(Key);
 }

@@ -59,24 +59,30 @@ using TVyxSysChangeLogHook =
     TEvent<void(TObject* Sender, const String& PropertyDescription, const String& OldValue, const String& NewValue,
                 TDateTime DateTime)>;
 
-// One pending change: the first old text and the latest new text under a key.
+// One pending change: the first old text and the latest new text under a key. A collection item's
+// change belongs to the item (Item is its ID, -1 for none) and its Key is the item's key pattern,
+// which gets the item's index only when the change is looked up or logged, so deleting or moving
+// other items never hands it to another item.
 class TPropChange : public TObject {
   VYX_CLASS(TPropChange, TObject)
-  TPropChange(const String& AKey, const String& AOldValue, const String& ANewValue)
-      : Key(AKey), OldValue(AOldValue), NewValue(ANewValue) {}
+  TPropChange(const String& AKey, const String& AOldValue, const String& ANewValue, Integer AItem = -1)
+      : Key(AKey), OldValue(AOldValue), NewValue(ANewValue), Item(AItem) {}
   String Key;
   String OldValue;
   String NewValue;
+  Integer Item = -1;
 };
 
 // The change list of an object or collection, in the order of first recording; keys compare exactly.
 class TVyxSysChangeList {
  public:
   // Appends, updates the new text, or drops the change when the value is back at its first text.
-  void Remember(const String& Key, const String& OldValue, const String& NewValue);
-  TPropChange* Find(const String& Key) const;
+  void Remember(const String& Key, const String& OldValue, const String& NewValue, Integer Item = -1);
+  TPropChange* Find(const String& Key, Integer Item = -1) const;
   // Removes the change and hands it over; nullptr when there is none.
-  std::unique_ptr<TPropChange> Take(const String& Key);
+  std::unique_ptr<TPropChange> Take(const String& Key, Integer Item = -1);
+  // Removes the given change (one of this list's) and hands it over.
+  std::unique_ptr<TPropChange> Take(const TPropChange* Change);
   void Clear() { FItems.clear(); }
   Integer Count() const { return Integer(FItems.size()); }
   TPropChange* Get(Integer Index) const { return FItems[size_t(Index)].get(); }
@@ -246,8 +252,12 @@ class TVyxSysCollection : public TVyxSysBaseCollection {
   const TVyxSysChangeList& Changes() const { return FChanges; }
   void Log(const String& Key, const String& OldValue, const String& NewValue);
   void LogChange(const String& Key, const String& OldValue, const String& NewValue, TDateTime DateTime);
+  // The key a change is known by now: an item's change has the item's present index in it; ""
+  // when the item is gone.
+  String KeyOf(const TPropChange& Change) const;
 
  private:
+  friend class TVyxSysCollectionItem;
   TVyxSysChangeList FChanges;
   TVyxSysChangeLogHook FChangeLog;
 };
@@ -288,8 +298,9 @@ class TVyxSysCollectionItem : public TVyxSysBaseCollectionItem {
   explicit TVyxSysCollectionItem(TCollection* Collection) : TVyxSysBaseCollectionItem(Collection) {}
 
   virtual void Apply() {}
-  // The key with the item's current index in its first placeholder, handed to the owning
-  // collection (which must be a TVyxSysCollection: EInvalidCast otherwise).
+  // Changes are kept by the owning collection (which must be a TVyxSysCollection: EInvalidCast
+  // otherwise) for this item; they are logged under the key with the item's index at that time in
+  // its first placeholder.
   Boolean PropChanged(const String& Key);
   void RememberChange(const String& Key, const String& OldValue, const String& NewValue);
   void WriteToLog(const String& Key);

@@ -230,6 +230,13 @@ void TVyxSysWindowsObject::ReadRegistry() {
       FKnown += wdiVersionName;
     }
   }
+  // The full name is always the machine's own system.
+  String os = VyxHost().OsRelease("PRETTY_NAME");
+  if (os.empty()) os = Trim(VyxHost().OsRelease("NAME") + " " + VyxHost().OsRelease("VERSION"));
+  TVyxKernelNames k = VyxHost().Kernel();
+  String kernel = k.Release.empty() ? String() : (k.SysName.empty() ? String("Linux") : k.SysName) + " " + k.Release;
+  FProductFullName = os.empty() ? kernel : kernel.empty() ? os : os + ", " + kernel;
+  if (!FProductFullName.empty()) FKnown += wdiProductFullName;
   Int64 installed = 0;
   if (!FKnown.Contains(wdiInstallDate) && VyxHost().InstallTime(installed) && installed > 0 &&
       installed <= Int64(0xFFFFFFFFu)) {
@@ -245,8 +252,7 @@ void TVyxSysWindowsObject::ReadExtendedVersion() {
   FServicePackMinor = v.wServicePackMinor;
   FProductType = v.wProductType;
   FProductSuite = TVyxSysProductSuites::FromBits(v.wSuiteMask & 0x0FFF);
-  FKnown += TVyxSysWindowsDisplayInfos{wdiServicePackMajor, wdiServicePackMinor, wdiPProductType, wdiProductSuite,
-                                       wdiProductFullName};
+  FKnown += TVyxSysWindowsDisplayInfos{wdiServicePackMajor, wdiServicePackMinor, wdiPProductType, wdiProductSuite};
   String name = String("Microsoft ") + sVyxSysPlatform[VyxSysPlatform];
   if (VyxSysPlatform >= pfWinNT) {
     auto has = [&](TVyxSysProductSuite S) { return FProductSuite.Contains(S); };
@@ -271,7 +277,7 @@ void TVyxSysWindowsObject::ReadExtendedVersion() {
       }
     }
   }
-  FProductFullName = name;
+  FCompatibilityName = name;
 }
 
 void TVyxSysWindowsObject::Init() {
@@ -313,12 +319,12 @@ void TVyxSysWindowsObject::Refresh() {
       case wdiProductID: text = FProductID; break;
       case wdiProductName: text = FProductName; break;
       case wdiProductFullName: text = FProductFullName; break;
-      case wdiPProductType: text = GetProductType(); break;
-      case wdiPlatformID: text = IntToStr(FPlatformID); break;
+      case wdiPProductType: text = VyxFillText(sVyxSysCompatibilityLevel, {GetProductType()}); break;
+      case wdiPlatformID: text = VyxFillText(sVyxSysCompatibilityLevel, {IntToStr(FPlatformID)}); break;
       case wdiProductSuite: text = GetSuiteString(); break;
-      case wdiMajorVersion: text = IntToStr(FMajorVersion); break;
-      case wdiMinorVersion: text = IntToStr(FMinorVersion); break;
-      case wdiBuildNumber: text = IntToStr(FBuildNumber); break;
+      case wdiMajorVersion: text = VyxFillText(sVyxSysCompatibilityLevel, {IntToStr(FMajorVersion)}); break;
+      case wdiMinorVersion: text = VyxFillText(sVyxSysCompatibilityLevel, {IntToStr(FMinorVersion)}); break;
+      case wdiBuildNumber: text = VyxFillText(sVyxSysCompatibilityLevel, {IntToStr(FBuildNumber)}); break;
       case wdiVersionName: text = FVersionName; break;
       case wdiCSDVersion: text = FCSDVersion; break;
       case wdiServicePackMajor: text = IntToStr(FServicePackMajor); break;

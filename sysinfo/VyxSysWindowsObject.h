@@ -1,10 +1,15 @@
 // VyxSysWindowsObject: the data object of the operating system. It only reads.
 //
-// The version numbers are those GetVersionEx reports; the registered owner and company and the
-// product ID come from the emulated registry (HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows
-// NT\CurrentVersion); the product name, version name and install date come from there too and,
-// where the registry has none, from Linux (os-release's PRETTY_NAME, the kernel, the birth time of
-// the root folder). A value that is found nowhere leaves its row unavailable.
+// The version numbers (platform ID, major, minor, build) and the product type are those GetVersionEx
+// reports: the platform's Windows compatibility level (VyxSetWindowsVersion), which code compares
+// to choose its paths; their rows say so ("5 (compatibility level)"). The rows that name the
+// operating system name the real one: the full name is os-release's name and version with the
+// kernel release ("Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64"); the product name,
+// version name and install date come from the emulated registry
+// (HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows NT\CurrentVersion) when it holds them, else from
+// Linux (os-release, the kernel, the birth time of the root folder). The registered owner and
+// company and the product ID come from the registry only. A value that is found nowhere leaves its
+// row unavailable. CompatibilityName gives the Windows product the compatibility level stands for.
 #pragma once
 
 #include "VyxSysObject.h"
@@ -63,6 +68,9 @@ class TVyxSysWindowsObject : public TVyxSysObject {
   TDateTime GetDateValue(Integer Index);
   TVyxSysProductSuites GetProductSuite();
   Byte ProductTypeCode() const { return FProductType; }
+  // The Windows product the compatibility level stands for ("Microsoft Windows XP Professional");
+  // "" when the extended version could not be read.
+  String CompatibilityName() const { return FCompatibilityName; }
   // Which values were found (the rest show no row text).
   TVyxSysWindowsDisplayInfos Known() const { return FKnown; }
 
@@ -86,7 +94,7 @@ class TVyxSysWindowsObject : public TVyxSysObject {
   TStringList* FEnvironment = nullptr;
   Byte FProductType = 0;
   TVyxSysProductSuites FProductSuite;
-  String FProductFullName;
+  String FProductFullName, FCompatibilityName;
   TVyxSysWindowsDisplayInfos FDisplayInfo;
   TVyxSysWindowsDisplayInfos FKnown;
 };

@@ -48,8 +48,8 @@ TPlace PlaceOf(Integer Csidl, String& Path) {
     case CSIDL_LOCAL_APPDATA: Path = Base("XDG_DATA_HOME", ".local/share"); return plPath;
     case CSIDL_INTERNET_CACHE: Path = Base("XDG_CACHE_HOME", ".cache"); return plPath;
     case CSIDL_COMMON_APPDATA: Path = "/etc/xdg"; return plPath;
-    case CSIDL_WINDOWS: Path = VyxWindowsFolders().Windows; return plPath;
-    case CSIDL_SYSTEM: Path = VyxWindowsFolders().System; return plPath;
+    case CSIDL_WINDOWS: Path = VyxWindowsDirectory(); return plPath;
+    case CSIDL_SYSTEM: Path = VyxSystemDirectory(); return plPath;
     case CSIDL_PROGRAM_FILES: Path = "/opt"; return plPath;
     case CSIDL_PROGRAM_FILES_COMMON: Path = "/usr/share"; return plPath;
     case CSIDL_PROFILE: Path = Home(); return plPath;

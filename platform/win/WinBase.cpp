@@ -349,9 +349,23 @@ void VyxSetWindowsFolders(const TVyxWindowsFolders& Value) {
   FolderSetting() = Value;
 }
 
-UINT GetWindowsDirectory(char* Buffer, UINT Size) { return CopyOrNeed(VyxWindowsFolders().Windows, Buffer, Size); }
+String VyxWindowsDirectory() {
+  String w = VyxWindowsFolders().Windows;
+  if (w.empty()) {
+    w = VyxHost().GetEnv("XDG_CONFIG_HOME");
+    if (w.empty() || w[0] != '/') w = IncludeTrailingPathDelimiter(VyxHost().HomeDir()) + ".config";
+  }
+  return w.size() > 1 ? ExcludeTrailingPathDelimiter(w) : w;
+}
 
-UINT GetSystemDirectory(char* Buffer, UINT Size) { return CopyOrNeed(VyxWindowsFolders().System, Buffer, Size); }
+String VyxSystemDirectory() {
+  String s = VyxWindowsFolders().System;
+  return s.size() > 1 ? ExcludeTrailingPathDelimiter(s) : s;
+}
+
+UINT GetWindowsDirectory(char* Buffer, UINT Size) { return CopyOrNeed(VyxWindowsDirectory(), Buffer, Size); }
+
+UINT GetSystemDirectory(char* Buffer, UINT Size) { return CopyOrNeed(VyxSystemDirectory(), Buffer, Size); }
 
 DWORD GetTempPath(DWORD BufferLength, char* Buffer) {
   String t = VyxHost().GetEnv("TMPDIR");

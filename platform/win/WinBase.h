@@ -172,15 +172,21 @@ BOOL GetComputerName(char* Buffer, DWORD* Size);
 // and the needed size when too small.
 BOOL GetUserName(char* Buffer, DWORD* Size);
 
-// The folders that stand for the Windows and system folders (a setting: by default "/usr" and
-// "/usr/lib"). The functions return the length without the zero, or the size needed (with the zero)
-// when Size is too small.
+// The folders that stand for the Windows and system folders, a setting. Windows empty (the default)
+// is the user's configuration folder ($XDG_CONFIG_HOME, else ~/.config): programs keep their INI
+// files in the Windows folder, so it must be one the user may write. System is "/usr/lib" unless set.
 struct TVyxWindowsFolders {
-  String Windows = "/usr";
+  String Windows;
   String System = "/usr/lib";
 };
 TVyxWindowsFolders VyxWindowsFolders();
 void VyxSetWindowsFolders(const TVyxWindowsFolders& Value);
+// The Windows and system folders as every package is to use them (GetWindowsDirectory,
+// CSIDL_WINDOWS, "%WINDOWS%", the INI vault's default place), without a trailing '/'.
+String VyxWindowsDirectory();
+String VyxSystemDirectory();
+// The functions return the length without the zero, or the size needed (with the zero) when Size is
+// too small.
 UINT GetWindowsDirectory(char* Buffer, UINT Size);
 UINT GetSystemDirectory(char* Buffer, UINT Size);
 // $TMPDIR, else /tmp, with a trailing '/'.

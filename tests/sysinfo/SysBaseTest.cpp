@@ -32,7 +32,7 @@ TEST(SysBase, GlobalsAtLoad) {
   EXPECT_EQ(VyxSysPlatform, pfWinXP);
   EXPECT_EQ(VyxSysComputerName, "Unknown");
   EXPECT_EQ(VyxSysInfoProcs::VyxSysComputerName(), "Unknown");
-  EXPECT_EQ(VyxSysWindowsPath, "/usr");
+  EXPECT_EQ(VyxSysWindowsPath, "/home/tester/.config");
   EXPECT_EQ(sVyxSysProductType[0], "n/a");
   EXPECT_EQ(sVyxSysProductType[3], "Domain Controller");
   host.Host = "box";
@@ -175,6 +175,18 @@ TEST(SysConst, TranslationReplacesTextsByName) {
   EXPECT_EQ(VyxSysWindowsProps[wdiRegisteredOwner].Title, "Registered Owner");
 }
 
+// A translated catalogue is outside input: a huge placeholder index in it is kept literally.
+TEST(SysConst, TranslatedTextWithHugeIndexIsKept) {
+  TStringList t;
+  t.Add("sVyxSysElapsedTime=%99999999999999999999:d days");
+  VyxSetResStrings(&t);
+  TVyxSysWindowsObject w;
+  String text;
+  EXPECT_NO_THROW(text = w.GetUptimeString());
+  EXPECT_EQ(text, "%99999999999999999999:d days");
+  VyxResetResStrings();
+}
+
 TEST(SysConst, FillTextByPosition) {
   struct {
     const char* Text;
@@ -187,7 +199,11 @@ TEST(SysConst, FillTextByPosition) {
                {"%1:s before %0:s", {"a", "b"}, "b before a"},
                {"%5d|%-3s|%.2f", {"1", "2", "3"}, "1|2|3"},
                {"a % b", {"x"}, "a % b"},
-               {"%n%%", {"q"}, "q%"}};
+               {"%n%%", {"q"}, "q%"},
+               // an index past any list is a bad placeholder from outside: kept as written
+               {"x %99999999999999999999:d y", {"a"}, "x %99999999999999999999:d y"},
+               {"%4294967296:s|%0:s", {"a"}, "%4294967296:s|a"},
+               {"%2:s|%s", {"a", "b", "c", "d"}, "c|d"}};
   for (auto& c : cases) {
     SCOPED_TRACE(c.Text);
     EXPECT_EQ(VyxFillText(c.Text, c.Values), c.Result);

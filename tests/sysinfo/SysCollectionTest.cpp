@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SysProbe.h"
 
 namespace {
@@ -32,6 +34,43 @@ TEST(SysCollection, ItemChangesAreKeyedByIndex) {
   EXPECT_TRUE(c.Item(1)->Written.empty());
   c.Apply();  // nothing pending any more
   EXPECT_EQ(log.Lines.size(), 2u);
+}
+
+// A pending change belongs to its item: deleting or moving other items never hands it to another.
+TEST(SysCollection, ChangeFollowsItsItemWhenOthersAreDeletedOrMoved) {
+  struct TCase {
+    const char* Id;
+    std::function<void(TProbeCollection&)> Reshape;
+    std::vector<String> Log;
+    std::vector<std::vector<String>> Written;  // by each item after the reshape, in order
+  } cases[] = {
+      {"EarlierDeleted", [](TProbeCollection& C) { C.Delete(0); }, {"Probe[0]:Version:1.0>2.0"}, {{"2.0"}, {}}},
+      {"ChangedOneMovedLast", [](TProbeCollection& C) { C.Item(1)->SetIndex(2); }, {"Probe[2]:Version:1.0>2.0"},
+       {{}, {}, {"2.0"}}},
+      {"LaterMovedFirst", [](TProbeCollection& C) { C.Item(2)->SetIndex(0); }, {"Probe[2]:Version:1.0>2.0"},
+       {{}, {}, {"2.0"}}},
+      {"ChangedOneDeleted", [](TProbeCollection& C) { C.Delete(1); }, {}, {{}, {}}},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Id);
+    TProbeCollection col(nullptr);
+    TLogged log;
+    col.SetChangeLog(log.Hook(&col));
+    for (int i = 0; i < 3; ++i) col.Add();
+    col.Item(1)->SetVersion("2.0");
+    TProbeItem* changed = col.Item(1);
+    c.Reshape(col);
+    bool stillThere = false;
+    for (Integer i = 0; i < col.Count(); ++i) stillThere |= col.Item(i) == changed;
+    EXPECT_EQ(stillThere && changed->PropChanged("Probe[%d]:Version"), stillThere);
+    if (stillThere) {
+      EXPECT_TRUE(col.PropChanged(changed->ItemKey("Probe[%d]:Version")));
+    }
+    col.Apply();
+    EXPECT_EQ(log.Lines, c.Log);
+    ASSERT_EQ(Integer(c.Written.size()), col.Count());
+    for (Integer i = 0; i < col.Count(); ++i) EXPECT_EQ(col.Item(i)->Written, c.Written[size_t(i)]) << i;
+  }
 }
 
 TEST(SysCollection, FailedItemWriteStaysPendingAndUnlogged) {

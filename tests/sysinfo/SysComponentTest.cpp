@@ -127,6 +127,12 @@ TEST(SysLog, LineFormat) {
       {"Normal", "Keyboard:Speed", "31", "20", 45000.5, "Keyboard:Speed:31 - 20 3/15/2023 12:00:00 PM"},
       {"Midnight", "Mouse:Speed", "1", "2", 45000.0, "Mouse:Speed:1 - 2 3/15/2023"},
       {"EmptyOld", "Modem:UserInit", "", "ATZ", 45000.0, "Modem:UserInit: - ATZ 3/15/2023"},
+      // Control characters from values are written out, so a value cannot forge a line.
+      {"ForgedLine", "Modem:UserInit", "ATZ", "x 3/15/2023\r\nKeyboard:Speed:1 - 2", 45000.0,
+       "Modem:UserInit:ATZ - x 3/15/2023\\r\\nKeyboard:Speed:1 - 2 3/15/2023"},
+      {"LoneLineFeed", "K", "a\nb", "c", 45000.0, "K:a\\nb - c 3/15/2023"},
+      {"OtherControls", "K\x01", "\t", "\x1b[2J\x7f", 45000.0, "K\\x01:\\x09 - \\x1B[2J\\x7F 3/15/2023"},
+      {"BackslashStays", "Path", "C:\\Windows", "D:\\", 45000.0, "Path:C:\\Windows - D:\\ 3/15/2023"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.Id);

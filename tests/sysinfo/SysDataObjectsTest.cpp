@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 
 #include "../win/FakeHost.h"
 #include "../win/RegTestDir.h"
@@ -75,12 +76,15 @@ TEST(WindowsObject, RefreshFromRegistryAndHost) {
   EXPECT_EQ(RowText(w, wdiProductName), "Seeded Windows");
   EXPECT_EQ(RowText(w, wdiVersionName), "Uniprocessor Free");
   EXPECT_EQ(RowText(w, wdiInstallDate), DateToStr(UnixToDateTime(1600000000, false)));
-  EXPECT_EQ(RowText(w, wdiProductFullName), "Microsoft Windows XP Professional");
-  EXPECT_EQ(RowText(w, wdiPProductType), "WorkStation");
-  EXPECT_EQ(RowText(w, wdiPlatformID), "2");
-  EXPECT_EQ(RowText(w, wdiMajorVersion), "5");
-  EXPECT_EQ(RowText(w, wdiMinorVersion), "1");
-  EXPECT_EQ(RowText(w, wdiBuildNumber), "2600");
+  // The machine's own system by name; the Windows numbers only as the compatibility level they are.
+  EXPECT_EQ(RowText(w, wdiProductFullName), "Test Linux 1.0, Linux 6.1.0-test");
+  EXPECT_EQ(w.CompatibilityName(), "Microsoft Windows XP Professional");
+  EXPECT_EQ(RowText(w, wdiPProductType), "WorkStation (compatibility level)");
+  EXPECT_EQ(RowText(w, wdiPlatformID), "2 (compatibility level)");
+  EXPECT_EQ(RowText(w, wdiMajorVersion), "5 (compatibility level)");
+  EXPECT_EQ(RowText(w, wdiMinorVersion), "1 (compatibility level)");
+  EXPECT_EQ(RowText(w, wdiBuildNumber), "2600 (compatibility level)");
+  EXPECT_EQ(w.GetNumberValue(TVyxSysWindowsObject::niBuildNumber), 2600u);
   EXPECT_EQ(RowText(w, wdiCSDVersion), "Linux 6.1.0-test #1 SMP Test");
   EXPECT_EQ(RowText(w, wdiServicePackMajor), "0");
   EXPECT_EQ(RowText(w, wdiProductSuite), "");
@@ -88,11 +92,11 @@ TEST(WindowsObject, RefreshFromRegistryAndHost) {
   EXPECT_EQ(RowText(w, wdiEnvironment), "A=1\r\nTMPDIR=/var/tmp\r\n");
   EXPECT_EQ(RowText(w, wdiTempDir), "/var/tmp/");
   EXPECT_EQ(RowText(w, wdiSysDir), "/usr/lib");
-  EXPECT_EQ(RowText(w, wdiWinDir), "/usr");
+  EXPECT_EQ(RowText(w, wdiWinDir), "/home/tester/.config");
   String folders = RowText(w, wdiSystemFolders);
   EXPECT_EQ(folders.substr(0, 9), "Desktop=\r");  // the fake home has no desktop
   EXPECT_NE(folders.find("\r\nControlPanel=\r\n"), String::npos);
-  EXPECT_NE(folders.find("\r\nWindows=/usr\r\n"), String::npos);
+  EXPECT_NE(folders.find("\r\nWindows=\r\n"), String::npos) << folders;  // not on disk, as AppData
   EXPECT_TRUE(w.GetPropAvailability(wdiLastBoot));
 }
 
@@ -106,7 +110,7 @@ TEST(WindowsObject, MissingValuesLeaveRowsUnavailableAndNeverRaise) {
   EXPECT_EQ(RowText(w, wdiInstallDate), "<unavailable>");
   EXPECT_EQ(RowText(w, wdiProductName), "Test Linux 1.0");  // os-release stands in
   EXPECT_EQ(RowText(w, wdiVersionName), "Linux 6.1.0-test x86_64");
-  EXPECT_EQ(RowText(w, wdiProductFullName), "Microsoft Windows XP Professional");  // read after the gap
+  EXPECT_EQ(RowText(w, wdiProductFullName), "Test Linux 1.0, Linux 6.1.0-test");  // read after the gap
   EXPECT_EQ(w.GetStringValue(TVyxSysWindowsObject::siOwner), "");
 }
 
@@ -142,7 +146,7 @@ TEST(WindowsObject, NineXInstallDateIsAPackedDosDate) {
   TVyxSysWindowsObject w;
   w.Refresh();
   EXPECT_EQ(w.GetDateValue(TVyxSysWindowsObject::diInstallDate), EncodeDateTime(2001, 7, 4, 10, 30, 0, 0));
-  EXPECT_EQ(RowText(w, wdiProductFullName), "Microsoft Windows 98");
+  EXPECT_EQ(w.CompatibilityName(), "Microsoft Windows 98");
 }
 
 struct TNameCase {
@@ -165,7 +169,8 @@ TEST_P(WindowsFullName, FollowsTheDecisionTable) {
   TMachine m(v);
   TVyxSysWindowsObject w;
   w.Refresh();
-  EXPECT_EQ(w.GetStringValue(TVyxSysWindowsObject::siProductFullName), c.FullName);
+  EXPECT_EQ(w.CompatibilityName(), c.FullName);
+  EXPECT_EQ(w.GetStringValue(TVyxSysWindowsObject::siProductFullName), "Test Linux 1.0, Linux 6.1.0-test");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -199,11 +204,45 @@ TEST(WindowsObject, FailedExtendedQueryLeavesItsRowsUnavailable) {
   TMachine m(v);
   TVyxSysWindowsObject w;
   w.Refresh();
-  EXPECT_EQ(w.GetStringValue(TVyxSysWindowsObject::siProductFullName), "");
-  EXPECT_EQ(RowText(w, wdiProductFullName), "<unavailable>");
+  EXPECT_EQ(w.CompatibilityName(), "");
+  EXPECT_EQ(RowText(w, wdiProductFullName), "Test Linux 1.0, Linux 6.1.0-test");  // not from the version record
   EXPECT_EQ(RowText(w, wdiServicePackMajor), "<unavailable>");
-  EXPECT_EQ(RowText(w, wdiMajorVersion), "5");
+  EXPECT_EQ(RowText(w, wdiMajorVersion), "5 (compatibility level)");
 }
+
+struct TOsNameCase {
+  const char* Id;
+  std::map<String, String> OsRelease;
+  const char* Release;
+  const char* FullName;
+};
+
+class WindowsRealName : public ::testing::TestWithParam<TOsNameCase> {};
+
+// The row that names the system names this machine's, from os-release and the kernel.
+TEST_P(WindowsRealName, FromOsReleaseAndKernel) {
+  TMachine m;
+  m.Host.OsReleaseValues = GetParam().OsRelease;
+  m.Host.Names.Release = GetParam().Release;
+  TVyxSysWindowsObject w;
+  w.Refresh();
+  EXPECT_EQ(RowText(w, wdiProductFullName), GetParam().FullName);
+  EXPECT_EQ(RowText(w, wdiProductFullName).find("Windows"), String::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WindowsRealName,
+    ::testing::ValuesIn(std::vector<TOsNameCase>{
+        {"PrettyName", {{"PRETTY_NAME", "Debian GNU/Linux 12 (bookworm)"}, {"NAME", "Debian"}}, "6.1.0-18-amd64",
+         "Debian GNU/Linux 12 (bookworm), Linux 6.1.0-18-amd64"},
+        {"NameAndVersion", {{"NAME", "Fedora Linux"}, {"VERSION", "39 (Workstation Edition)"}}, "6.5.6",
+         "Fedora Linux 39 (Workstation Edition), Linux 6.5.6"},
+        {"NameOnly", {{"NAME", "Arch Linux"}}, "6.7.1-arch1", "Arch Linux, Linux 6.7.1-arch1"},
+        {"NoOsRelease", {}, "6.1.0", "Linux 6.1.0"},
+        {"NoKernelRelease", {{"PRETTY_NAME", "Alpine Linux v3.19"}}, "", "Alpine Linux v3.19"},
+        {"Nothing", {}, "", "<unavailable>"},
+    }),
+    [](const auto& I) { return String(I.param.Id); });
 
 TEST(WindowsObject, SuiteProductTypeAndSetters) {
   TVyxWindowsVersion v;
@@ -249,10 +288,10 @@ TEST(WindowsObject, ValuesDump) {
   EXPECT_EQ(s[9], "ProductSuite = [spsSmallBusiness,spsTerminal]");
   EXPECT_EQ(s[10], "Environment = X=1,\"Y=a b\"");
   EXPECT_EQ(s[13], "InstallDate = " + FloatToStr(UnixToDateTime(0, false)));
-  EXPECT_EQ(s[14], "WindowsDir = /usr");
+  EXPECT_EQ(s[14], "WindowsDir = /home/tester/.config");
   EXPECT_EQ(s[16], "ServicePackMajor = 2");
   EXPECT_EQ(s[19], "ProductType = WorkStation");
-  EXPECT_EQ(s[20], "ProductFullName = Microsoft Windows XP Professional");
+  EXPECT_EQ(s[20], "ProductFullName = Test Linux 1.0, Linux 6.1.0-test");
   EXPECT_EQ(s[22], "UpTimeString = 1 days 2 hours 3 minutes 4 seconds");
   s.Clear();
   w.GetValuesEx(&s);

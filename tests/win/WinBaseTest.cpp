@@ -338,8 +338,21 @@ TEST(Folders, WindowsSystemAndTemp) {
   TFakeHost h;
   h.Env = {"TMPDIR=/var/tmp"};
   char buf[MAX_PATH];
-  EXPECT_EQ(GetWindowsDirectory(buf, MAX_PATH), 4u);
-  EXPECT_STREQ(buf, "/usr");
+  // The Windows folder is the user's configuration folder, where INI files may be written.
+  EXPECT_EQ(GetWindowsDirectory(buf, MAX_PATH), 20u);
+  EXPECT_STREQ(buf, "/home/tester/.config");
+  EXPECT_EQ(VyxWindowsDirectory(), "/home/tester/.config");
+  h.Env = {"TMPDIR=/var/tmp", "XDG_CONFIG_HOME=/srv/conf/"};
+  EXPECT_EQ(VyxWindowsDirectory(), "/srv/conf");
+  h.Env = {"TMPDIR=/var/tmp", "XDG_CONFIG_HOME=relative"};  // not absolute: ignored, as XDG says
+  EXPECT_EQ(VyxWindowsDirectory(), "/home/tester/.config");
+  TVyxWindowsFolders f;
+  f.Windows = "/opt/win/";
+  VyxSetWindowsFolders(f);
+  EXPECT_EQ(GetWindowsDirectory(buf, MAX_PATH), 8u);
+  EXPECT_STREQ(buf, "/opt/win");
+  VyxSetWindowsFolders(TVyxWindowsFolders());
+  EXPECT_EQ(VyxSystemDirectory(), "/usr/lib");
   EXPECT_EQ(GetSystemDirectory(buf, 3), 9u);  // too small: the size needed
   EXPECT_EQ(GetTempPath(MAX_PATH, buf), 9u);
   EXPECT_STREQ(buf, "/var/tmp/");
