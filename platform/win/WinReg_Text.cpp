@@ -1,4 +1,5 @@
 // The .reg text of a root's tree: reading what Windows or a person wrote, and writing it back.
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -283,6 +284,64 @@ struct TReader {
 // Folds a name for the index of the values met in one key.
 WideString Fold(const WideString& N) { return WideUpperCase(N); }
 
+// Windows refuses keys deeper than this; here it also bounds the recursion over the tree.
+constexpr size_t kMaxDepth = 512;
+
+// While a file is read, subkeys are appended in the order met and found through an index, so a
+// file of keys in any order reads in linear time; SortKeys puts them in order at the end.
+class TKeyIndex {
+ public:
+  TRegNode* Walk(TRegNode& Root, const TWidePath& Path, size_t Count, bool Create) {
+    TRegNode* n = &Root;
+    for (size_t i = 0; i < Count && n; ++i) {
+      auto& children = Of(n);
+      WideString folded = Fold(Path[i]);
+      auto it = children.find(folded);
+      if (it != children.end()) {
+        n = it->second;
+      } else if (Create) {
+        n->Keys.push_back(std::make_unique<TRegNode>());
+        TRegNode* k = n->Keys.back().get();
+        k->Name = Path[i];
+        children.emplace(std::move(folded), k);
+        n = k;
+      } else {
+        n = nullptr;
+      }
+    }
+    return n;
+  }
+  void Remove(TRegNode* Parent, const WideString& Name) {
+    auto& children = Of(Parent);
+    auto it = children.find(Fold(Name));
+    if (it == children.end()) return;
+    for (size_t i = 0; i < Parent->Keys.size(); ++i)
+      if (Parent->Keys[i].get() == it->second) {
+        Parent->Keys.erase(Parent->Keys.begin() + Integer(i));
+        break;
+      }
+    // The removed keys' own entries would outlive them: start again (deletions are rare).
+    Clear();
+  }
+  void Clear() { FIndex.clear(); }
+
+ private:
+  std::unordered_map<WideString, TRegNode*>& Of(TRegNode* N) {
+    auto [it, made] = FIndex.try_emplace(N);
+    if (made)
+      for (auto& k : N->Keys) it->second.emplace(Fold(k->Name), k.get());
+    return it->second;
+  }
+  std::unordered_map<TRegNode*, std::unordered_map<WideString, TRegNode*>> FIndex;
+};
+
+void SortKeys(TRegNode& N) {
+  std::sort(N.Keys.begin(), N.Keys.end(), [](const std::unique_ptr<TRegNode>& A, const std::unique_ptr<TRegNode>& B) {
+    return WideCompareText(A->Name, B->Name) < 0;
+  });
+  for (auto& k : N.Keys) SortKeys(*k);
+}
+
 }  // namespace
 
 bool ParseRegText(HKEY Root, const WideString& Text, const String& FileName, TRegNode& Tree,
@@ -333,6 +392,7 @@ bool ParseRegText(HKEY Root, const WideString& Text, const String& FileName, TRe
     }
     return true;
   }
+  TKeyIndex keys;
   TRegNode* cur = nullptr;
   bool skipping = false;  // the values of a key line that could not be read
   std::unordered_map<WideString, size_t> index;  // the values of cur by folded name
@@ -371,16 +431,20 @@ bool ParseRegText(HKEY Root, const WideString& Text, const String& FileName, TRe
         continue;
       }
       path.erase(path.begin());
+      if (path.size() > kMaxDepth) {
+        rd.Report(at, "key path deeper than " + IntToStr(Integer(kMaxDepth)) + " levels; its values are skipped");
+        continue;
+      }
       if (del) {
         if (path.empty()) {
           Tree = TRegNode();
-        } else if (TRegNode* parent = Walk(Tree, path, path.size() - 1)) {
-          Integer k = parent->KeyIndex(path.back());
-          if (k >= 0) parent->Keys.erase(parent->Keys.begin() + k);
+          keys.Clear();
+        } else if (TRegNode* parent = keys.Walk(Tree, path, path.size() - 1, false)) {
+          keys.Remove(parent, path.back());
         }
         continue;
       }
-      cur = WalkCreate(Tree, path);
+      cur = keys.Walk(Tree, path, path.size(), true);
       skipping = false;
       for (size_t i = 0; i < cur->Values.size(); ++i) index.emplace(Fold(cur->Values[i].Name), i);
       continue;
@@ -436,6 +500,7 @@ bool ParseRegText(HKEY Root, const WideString& Text, const String& FileName, TRe
       cur->Values.push_back(TRegValue{name, type, std::move(data)});
     }
   }
+  SortKeys(Tree);
   return Errors.size() == before;
 }
 

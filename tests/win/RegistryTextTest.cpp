@@ -402,10 +402,10 @@ const TGrowthCase kGrowthCases[] = {
        for (size_t i = 0; i < N; ++i) s += "\"v" + std::to_string(i) + "\"=dword:00000001\r\n";
        return s + "\"Last\"=\"x\"\r\n";
      }},
-    {"ManySubkeys", 10000,
+    {"ManySubkeysInAnyOrder", 20000,
      [](size_t N) {
        std::string s = "\"Last\"=\"x\"\r\n\r\n";
-       for (size_t i = 0; i < N; ++i) s += "[HKEY_CURRENT_USER\\K\\k" + std::to_string(N - i) + "]\r\n";
+       for (size_t i = 0; i < N; ++i) s += "[HKEY_CURRENT_USER\\K\\k" + std::to_string(i * 7919 % N) + "]\r\n";
        return s;
      }},
 };
