@@ -218,6 +218,18 @@ TRootStore& StoreFor(HKEY Root) {
   return s;
 }
 
+// True when both trees hold the same keys and values, names spelt the same.
+bool SameTree(const TRegNode& A, const TRegNode& B) {
+  if (A.Name != B.Name || A.Keys.size() != B.Keys.size() || A.Values.size() != B.Values.size()) return false;
+  for (size_t i = 0; i < A.Values.size(); ++i) {
+    const TRegValue &x = A.Values[i], &y = B.Values[i];
+    if (x.Name != y.Name || x.Type != y.Type || x.Data != y.Data) return false;
+  }
+  for (size_t i = 0; i < A.Keys.size(); ++i)
+    if (!SameTree(*A.Keys[i], *B.Keys[i])) return false;
+  return true;
+}
+
 // Writes Bytes to a new file and makes sure they reached the disk.
 bool WriteNewFile(const String& FileName, const std::string& Bytes, int& Err) {
   int fd = ::open(FileNameToOS(FileName).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -249,8 +261,8 @@ LONG Mutate(HKEY Root, const std::function<LONG(TRegNode&)>& Change) {
   TRegNode work = Clone(s.Tree);
   LONG r = Change(work);
   if (r != ERROR_SUCCESS) return r;
+  if (s.Stamp.Exists && !s.Damaged && SameTree(work, s.Tree)) return ERROR_SUCCESS;
   WideString text = RegText(Root, work);
-  if (s.Stamp.Exists && !s.Damaged && text == RegText(Root, s.Tree)) return ERROR_SUCCESS;
   String kept;
   if (s.Damaged && s.Stamp.Exists) {
     // Keep the lines we could not read: the old file is saved beside the new one.

@@ -153,6 +153,21 @@ TEST(RegistryText, MovedKeyKeepsNamesOutsideTheCodePage) {
   EXPECT_EQ(text.find("Tarrowby]"), std::string::npos);
 }
 
+// A REGEDIT4 file is code-page text: its text data is code-page bytes, kept as UTF-16 like the rest.
+TEST(RegistryText, Regedit4TextDataIsCodePage) {
+  TTempRegistry reg;
+  reg.PutFile(HKEY_CURRENT_USER, "REGEDIT4\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n\"S\"=\"caf\xE9\"\r\n"
+                                 "\"E\"=hex(2):25,41,25,e9,00\r\n\"B\"=hex:e9\r\n");
+  HKEY k = Open("K");
+  EXPECT_EQ(Query(k, "S"), std::string("caf\xE9\0", 5));
+  EXPECT_EQ(Query(k, "E"), std::string("%A%\xE9\0", 5));
+  EXPECT_EQ(Query(k, "B"), "\xE9");
+  ASSERT_EQ(RegSetValueEx(k, "N", 0, REG_DWORD, reinterpret_cast<const Byte*>("\1\0\0\0"), 4), ERROR_SUCCESS);
+  EXPECT_NE(Utf16FileToUtf8(reg.ReadFile(HKEY_CURRENT_USER)).find("\"E\"=hex(2):25,00,41,00,25,00,e9,00,00,00\r\n"),
+            std::string::npos);
+  RegCloseKey(k);
+}
+
 // ---- Names that look alike in the code page -----------------------------------------------------
 
 const char kLookAlike[] =
