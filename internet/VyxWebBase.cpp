@@ -17,6 +17,7 @@
 
 #include "TypInfo.h"
 #include "WinVer.h"
+#include "WinBase.h"
 
 VYX_IMPLEMENT_CLASS(TVyxWebComponent)
 VYX_BEGIN_PUBLISHED(TVyxWebComponent)
@@ -38,8 +39,8 @@ String ReplaceAllText(const String& S, const String& Find, const String& With) {
 
 String VyxWebGetFullFileName(const String& FileName) {
   if (FileName.find("%MAIN%") != String::npos) return ReplaceAllText(FileName, "%MAIN%", ModuleFolder());
-  if (FileName.find("%SYSTEM%") != String::npos) return ReplaceAllText(FileName, "%SYSTEM%", "/usr/lib");
-  if (FileName.find("%WINDOWS%") != String::npos) return ReplaceAllText(FileName, "%WINDOWS%", "/usr");
+  if (FileName.find("%SYSTEM%") != String::npos) return ReplaceAllText(FileName, "%SYSTEM%", VyxSystemDirectory());
+  if (FileName.find("%WINDOWS%") != String::npos) return ReplaceAllText(FileName, "%WINDOWS%", VyxWindowsDirectory());
   return ExpandFileName(FileName);
 }
 

@@ -1,4 +1,5 @@
 #include "VyxStorBase.h"
+#include "WinBase.h"
 
 #include <climits>
 #include <cstdlib>
@@ -11,25 +12,19 @@ VYX_BEGIN_PUBLISHED(TVyxStorComponent)
   VYX_PROP(About, GetAbout, SetAbout).Stored(false),
 VYX_END_PUBLISHED
 
+namespace {
+String EnvOr(const char* Name, const String& Fallback) {
+  const char* v = std::getenv(Name);
+  return v && *v ? String(v) : Fallback;
+}
+}  // namespace
+
 VYX_IMPLEMENT_CLASS(TVyxAbstractStorageCryptor)
 VYX_IMPLEMENT_CLASS(TVyxAbstractStorageVault)
 VYX_BEGIN_PUBLISHED(TVyxAbstractStorageVault)
   VYX_PROP(CompressedStream, GetCompressedStream, SetCompressedStream).Default(true),
 VYX_END_PUBLISHED
 
-namespace {
-String EnvOr(const char* Name, const String& Fallback) {
-  const char* v = std::getenv(Name);
-  return v && *v ? String(v) : Fallback;
-}
-String HomeConfig() {
-  String home = EnvOr("HOME", "/tmp");
-  return EnvOr("XDG_CONFIG_HOME", home + "/.config");
-}
-}  // namespace
-
-String VyxStorWindowsDirectory() { return EnvOr("VYX_WINDOWS_DIR", HomeConfig()); }
-String VyxStorSystemDirectory() { return EnvOr("VYX_SYSTEM_DIR", VyxStorWindowsDirectory() + "/system32"); }
 
 String VyxStorAppPath() {
   char buf[PATH_MAX];
@@ -140,9 +135,9 @@ String TVyxAbstractStorageVault::VyxCreatePathPrefix(TVyxStorPathPrefix Prefix, 
   String r;
   switch (Prefix) {
     case ppDefault: r = VyxAppData(); break;
-    case ppSystem: r = VyxStorSystemDirectory(); break;
+    case ppSystem: r = VyxSystemDirectory(); break;
     case ppProgram: r = VyxStorAppPath(); break;
-    case ppWindows: r = VyxStorWindowsDirectory(); break;
+    case ppWindows: r = VyxWindowsDirectory(); break;
     case ppCustom: return String();
   }
   return AddSlash ? VyxStorSlashAdd(r) : VyxStorSlashRemove(r);

@@ -217,10 +217,8 @@ class TVyxAbstractStorageVault : public TVyxStorComponent {
   TVyxAbstractStorageCryptor* FStorageCryptor = nullptr;
 };
 
-// Folders. There is no Windows folder on Linux: VYX_WINDOWS_DIR names it, else the user's
-// configuration folder; the system folder is VYX_SYSTEM_DIR, else "system32" inside it.
-String VyxStorWindowsDirectory();
-String VyxStorSystemDirectory();
+// Folders. The Windows and system folders are the platform's (VyxWindowsDirectory and
+// VyxSystemDirectory in WinBase.h).
 String VyxStorAppPath();  // the running program's folder, with a trailing delimiter
 bool VyxStorEmpty(const String& S);
 String VyxStorSlashAdd(const String& S);

@@ -349,8 +349,10 @@ void VyxSetWindowsFolders(const TVyxWindowsFolders& Value) {
   FolderSetting() = Value;
 }
 
+// The setting, else VYX_WINDOWS_DIR / VYX_SYSTEM_DIR from the environment, else the defaults.
 String VyxWindowsDirectory() {
   String w = VyxWindowsFolders().Windows;
+  if (w.empty()) w = VyxHost().GetEnv("VYX_WINDOWS_DIR");
   if (w.empty()) {
     w = VyxHost().GetEnv("XDG_CONFIG_HOME");
     if (w.empty() || w[0] != '/') w = IncludeTrailingPathDelimiter(VyxHost().HomeDir()) + ".config";
@@ -359,7 +361,12 @@ String VyxWindowsDirectory() {
 }
 
 String VyxSystemDirectory() {
-  String s = VyxWindowsFolders().System;
+  TVyxWindowsFolders f = VyxWindowsFolders();
+  String s = f.System;
+  if (s == TVyxWindowsFolders().System) {
+    String env = VyxHost().GetEnv("VYX_SYSTEM_DIR");
+    if (!env.empty()) s = env;
+  }
   return s.size() > 1 ? ExcludeTrailingPathDelimiter(s) : s;
 }
 

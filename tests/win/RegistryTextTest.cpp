@@ -13,6 +13,7 @@
 #include "CodePage.h"
 #include "RegTestDir.h"
 #include "Registry.h"
+#include "VyxGrowthTest.h"
 
 namespace {
 
@@ -364,32 +365,6 @@ TEST(RegistryText, ReplacedFileOfSameSizeAndTimeIsSeen) {
 
 // ---- Time that grows with the input -------------------------------------------------------------
 
-// The best of a few runs of Fn, in seconds.
-template <class F>
-double Best(F Fn) {
-  double best = 1e9;
-  for (int i = 0; i < 3; ++i) {
-    auto t0 = std::chrono::steady_clock::now();
-    Fn();
-    best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  return best;
-}
-
-// A root file of one key made by Body(N); the time to read it and look at one value.
-template <class F>
-double ReadTime(TTempRegistry& Reg, size_t N, F Body) {
-  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n" + Body(N);
-  Reg.PutFile(HKEY_CURRENT_USER, TTempRegistry::Utf16(text));
-  return Best([&] {
-    VyxRegResetCache();
-    HKEY k = Open("K");
-    EXPECT_NE(Query(k, "Last"), "<missing>");
-    EXPECT_TRUE(VyxRegFileErrors(HKEY_CURRENT_USER).empty());
-    RegCloseKey(k);
-  });
-}
-
 // A hex value of N bytes in regedit's layout: 25 bytes a line after the first.
 std::string WrappedHex(size_t N) {
   std::string s = "\"Last\"=hex:";
@@ -429,9 +404,22 @@ class RegistryGrowth : public ::testing::TestWithParam<TGrowthCase> {};
 
 TEST_P(RegistryGrowth, DoubleTheFileAtMostThreeTimesTheTime) {
   TTempRegistry reg;
-  double t1 = ReadTime(reg, GetParam().N, GetParam().Body);
-  double t2 = ReadTime(reg, GetParam().N * 2, GetParam().Body);
-  EXPECT_LE(t2, 3 * std::max(t1, 1e-3)) << t1 << " s, then " << t2 << " s";
+  // The two sizes take turns, so that load on the machine falls on both.
+  double r = vyxtest::GrowthRatio(
+      [&](size_t N) {
+        return TTempRegistry::Utf16("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\K]\r\n" +
+                                    GetParam().Body(N));
+      },
+      [&](const auto& File) {
+        reg.PutFile(HKEY_CURRENT_USER, File);
+        VyxRegResetCache();
+        HKEY k = Open("K");
+        EXPECT_NE(Query(k, "Last"), "<missing>");
+        EXPECT_TRUE(VyxRegFileErrors(HKEY_CURRENT_USER).empty());
+        RegCloseKey(k);
+      },
+      GetParam().N);
+  EXPECT_LE(r, 3.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RegistryGrowth, ::testing::ValuesIn(kGrowthCases),
