@@ -48,7 +48,9 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
 bench: build bench-deps
-	@for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && $$b; done
+	@table=$(abspath $(BUILD))/bench-ratios.tsv; rm -f $$table; \
+	for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && VYX_BENCH_TABLE=$$table $$b; done; \
+	sh bench/print_ratios.sh $$table
 
 # The same tests under the address and undefined-behaviour sanitizers.
 sanitize:

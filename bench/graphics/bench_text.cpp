@@ -1,6 +1,6 @@
-// Measuring and drawing a 10 000-character text beside raw FreeType advance lookups of the same
-// characters in the same face and size. The ratio benchmarks time both in each iteration and report
-// ours / FreeType as a counter (target for measuring: <= 2).
+// Measuring a 10 000-character text: ours (GetTextExtentPoint32 on a DC) beside a plain cached width
+// table (one int a code-page byte, filled from the same face with the same hinted advances) summed
+// over the same bytes; both give the same width, which the benchmark checks. Drawing is timed alone.
 #include <benchmark/benchmark.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -11,6 +11,7 @@
 #include <string>
 
 #include "CodePage.h"
+#include "VyxBenchRatio.h"
 #include "FontEngine.h"
 #include "GdiInternal.h"
 #include "WinGDI.h"
@@ -113,29 +114,42 @@ void BM_TextOut_Vyx(benchmark::State& State) {
 }
 BENCHMARK(BM_TextOut_Vyx)->Unit(benchmark::kMicrosecond);
 
-// Both sides in each iteration, so that the ratio comes from the same run and machine state.
-template <bool Draw>
-void BM_Ratio(benchmark::State& State) {
+// The peer every measuring cache is held to: the advance of each code-page byte in a table, looked
+// up and summed. The advances are FreeType's hinted ones, as ours are.
+struct TWidthTable {
+  int Adv[256] = {};
+  explicit TWidthTable(const TRawFace& Raw) {
+    char c[1];
+    for (int b = 0; b < 256; ++b) {
+      c[0] = char(b);
+      char32_t cp = VyxCodePoints(c, 1)[0];
+      if (FT_Load_Glyph(Raw.Face, FT_Get_Char_Index(Raw.Face, cp), FT_LOAD_NO_BITMAP | FT_LOAD_DEFAULT) == 0)
+        Adv[b] = int((Raw.Face->glyph->advance.x + 32) >> 6);
+    }
+  }
+  long Width(const std::string& T) const {
+    long sum = 0;
+    for (unsigned char b : T) sum += Adv[b];
+    return sum;
+  }
+};
+
+void BM_TextWidthRatio(benchmark::State& State) {
   TDC measure(4, 4);
   TRawFace raw(measure.DC);
-  long w = OurWidth(measure.DC);
-  TDC draw(Draw ? int(w) + 8 : 4, Draw ? 16 : 4);
-  using clock = std::chrono::steady_clock;
-  double ours = 0, theirs = 0;
-  for (auto _ : State) {
-    auto t0 = clock::now();
-    if (Draw) TextOut(draw.DC, 0, 0, Text().data(), int(Text().size()));
-    else benchmark::DoNotOptimize(OurWidth(measure.DC));
-    auto t1 = clock::now();
-    benchmark::DoNotOptimize(raw.Width());
-    auto t2 = clock::now();
-    ours += std::chrono::duration<double>(t1 - t0).count();
-    theirs += std::chrono::duration<double>(t2 - t1).count();
+  TWidthTable table(raw);
+  if (OurWidth(measure.DC) != table.Width(Text())) {
+    State.SkipWithError("the two sides give different widths");
+    return;
   }
-  State.counters["ours/freetype"] = theirs > 0 ? ours / theirs : 0;
+  VyxBench::TRatio r("text/width", "ours: GetTextExtentPoint32 of the text; peer: sum over a cached width table",
+                     "10000 chars", 1.5);
+  for (auto _ : State)
+    r.Round([&] { benchmark::DoNotOptimize(OurWidth(measure.DC)); },
+            [&] { benchmark::DoNotOptimize(table.Width(Text())); }, 20);
+  r.Report(State);
 }
-BENCHMARK(BM_Ratio<false>)->Name("BM_TextWidthRatio")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Ratio<true>)->Name("BM_TextOutRatio")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextWidthRatio)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Styled text: each run creates its font, measures a word and deletes the font again, alternating
 // between two faces, so every iteration asks for an instance no HFONT holds any more.

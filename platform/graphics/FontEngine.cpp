@@ -489,15 +489,64 @@ int TVyxFontInstance::Advance(char32_t C) {
   return s.G.Advance;
 }
 
-int TVyxFontInstance::Advances(const char32_t* Text, int Count, int* Out) {
+TVyxFontInstance::TVyxFontInstance() {
+  for (auto& a : FCodeAdv) a.store(-1, std::memory_order_relaxed);
+  for (auto& a : FByteAdv) a.store(-1, std::memory_order_relaxed);
+}
+
+int TVyxFontInstance::FillAdvances(const char32_t* Text, int Count, int* Out) {
   std::lock_guard<std::mutex> g(FLock);
   TFaceUse u(*this);
   int sum = 0;
   for (int i = 0; i < Count; ++i) {
-    TSlot& s = SlotOf(Text[i]);
-    if (!s.HasAdvance) LoadAdvance(Text[i], s, u);
+    char32_t c = Text[i];
+    TSlot& s = SlotOf(c);
+    if (!s.HasAdvance) LoadAdvance(c, s, u);
+    if (c < 256) FCodeAdv[c].store(s.G.Advance, std::memory_order_relaxed);
     if (Out) Out[i] = s.G.Advance;
     sum += s.G.Advance;
+  }
+  return sum;
+}
+
+int TVyxFontInstance::Advances(const char32_t* Text, int Count, int* Out) {
+  // Table lookups while every code point is below 256 and known; a missing one (-1) shows in the
+  // sign of the running OR, so the loop has no branch on it.
+  int sum = 0, missing = 0;
+  for (int i = 0; i < Count; ++i) {
+    char32_t c = Text[i];
+    int a = c < 256 ? FCodeAdv[c].load(std::memory_order_relaxed) : -1;
+    missing |= a;
+    sum += a;
+    if (Out) Out[i] = a;
+  }
+  return missing >= 0 ? sum : FillAdvances(Text, Count, Out);
+}
+
+int TVyxFontInstance::AdvancesAnsi(const char* Text, int Count, int* Out) {
+  int sum = 0, missing = 0;
+  const auto* t = reinterpret_cast<const unsigned char*>(Text);
+  if (Out) {
+    for (int i = 0; i < Count; ++i) {
+      int a = FByteAdv[t[i]].load(std::memory_order_relaxed);
+      missing |= a;
+      sum += Out[i] = a;
+    }
+  } else {
+    for (int i = 0; i < Count; ++i) {
+      int a = FByteAdv[t[i]].load(std::memory_order_relaxed);
+      missing |= a;
+      sum += a;
+    }
+  }
+  if (missing >= 0) return sum;
+  // Fills the byte table for the bytes seen, then measures the text as code points.
+  std::u32string cps = VyxCodePoints(Text, Count);
+  std::vector<int> adv(static_cast<size_t>(Count));
+  sum = FillAdvances(cps.data(), Count, adv.data());
+  for (int i = 0; i < Count; ++i) {
+    FByteAdv[t[i]].store(adv[size_t(i)], std::memory_order_relaxed);
+    if (Out) Out[i] = adv[size_t(i)];
   }
   return sum;
 }

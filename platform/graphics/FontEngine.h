@@ -56,6 +56,9 @@ class TVyxFontInstance {
   // Out[i] = advance of Text[i]; returns the sum.
   int Advances(const char32_t* Text, int Count, int* Out);
   int Extent(const char32_t* Text, int Count);
+  // The same for code-page text (Windows-1252 bytes), with no conversion on the way.
+  int AdvancesAnsi(const char* Text, int Count, int* Out);
+  int ExtentAnsi(const char* Text, int Count) { return AdvancesAnsi(Text, Count, nullptr); }
   // The cached glyph; the reference stays valid as long as the instance.
   const TVyxGlyph& Glyph(char32_t C);
   // A glyph rendered rotated by Angle radians (counter-clockwise) with the pen at a fractional device
@@ -68,7 +71,7 @@ class TVyxFontInstance {
 
  private:
   friend std::shared_ptr<TVyxFontInstance> VyxRealizeFont(const LOGFONTA& Log);
-  TVyxFontInstance() = default;
+  TVyxFontInstance();
   struct TSlot {
     bool HasAdvance = false;
     bool HasGlyph = false;
@@ -89,6 +92,11 @@ class TVyxFontInstance {
   std::array<TSlot, 256> FLow;
   std::unordered_map<char32_t, TSlot> FHigh;
   std::atomic<size_t> FBytes{0};      // coverage held by the cache, for the realization cache's budget
+  // Advances of code points below 256 and of code-page bytes, -1 until known: measuring reads them
+  // without the lock, which it takes only to fill in what is missing.
+  std::atomic<int> FCodeAdv[256];
+  std::atomic<int> FByteAdv[256];
+  int FillAdvances(const char32_t* Text, int Count, int* Out);  // the locked path
 };
 
 // The realized font for a LOGFONT, shared between all fonts asking for the same face, size and style.

@@ -238,7 +238,12 @@ BOOL Extent(HDC DC, const std::u32string& T, SIZE* Size) {
 
 BOOL GetTextExtentPoint32(HDC DC, const char* Text, int Count, SIZE* Size) {
   if (Count < 0 || (Count && !Text)) return FALSE;
-  return Extent(DC, VyxCodePoints(Text, Count), Size);
+  HDC__* dc = VyxDC(DC);
+  if (!dc || !Size) return FALSE;
+  auto f = VyxDCFont(dc);
+  Size->cx = f->ExtentAnsi(Text, Count) + dc->S.CharExtra * Count;
+  Size->cy = f->Height;
+  return TRUE;
 }
 
 BOOL GetTextExtentPoint32W(HDC DC, const char16_t* Text, int Count, SIZE* Size) {
@@ -249,10 +254,9 @@ BOOL GetTextExtentPoint32W(HDC DC, const char16_t* Text, int Count, SIZE* Size) 
 BOOL GetTextExtentExPoint(HDC DC, const char* Text, int Count, int MaxExtent, int* Fit, int* Dx, SIZE* Size) {
   HDC__* dc = VyxDC(DC);
   if (!dc || Count < 0 || (Count && !Text) || !Size) return FALSE;
-  std::u32string t = VyxCodePoints(Text, Count);
   auto f = VyxDCFont(dc);
   std::vector<int> adv(static_cast<size_t>(Count));
-  f->Advances(t.data(), Count, adv.data());
+  f->AdvancesAnsi(Text, Count, adv.data());
   int sum = 0, fit = 0;
   for (int i = 0; i < Count; ++i) {
     sum += adv[size_t(i)] + dc->S.CharExtra;

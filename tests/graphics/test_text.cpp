@@ -133,6 +133,68 @@ TEST(Text, ExtentIsTheSumOfSingleCharacters) {
   }
 }
 
+// Code-page text and wide text are measured through separate advance tables; whichever is filled
+// first, every byte measures as its character does, alone and inside a text.
+TEST(Text, CodePageAndWideExtentsAgree) {
+  TTestSurface s(4, 4);
+  struct TOrder {
+    const char* Face;
+    int Height;
+    bool WideFirst;
+  };
+  // Sizes no other test realizes, so both tables start empty.
+  for (TOrder o : {TOrder{"Arial", -23, false}, TOrder{"Times New Roman", -25, true}}) {
+    SCOPED_TRACE(o.Face);
+    TTestFont f(s.DC, o.Face, o.Height);
+    auto wide = [&](int B) {
+      char c = char(B);
+      std::u32string cp = VyxCodePoints(&c, 1);
+      char16_t w = char16_t(cp[0]);
+      SIZE sz{};
+      EXPECT_TRUE(GetTextExtentPoint32W(s.DC, &w, 1, &sz));
+      return sz.cx;
+    };
+    std::string all;
+    long sum = 0;
+    std::vector<long> first(256);
+    for (int b = 1; b < 256; ++b) {
+      first[size_t(b)] = o.WideFirst ? wide(b) : TextWidthOf(s.DC, std::string(1, char(b)));
+      all += char(b);
+      sum += first[size_t(b)];
+    }
+    for (int b = 1; b < 256; ++b) {
+      long second = o.WideFirst ? TextWidthOf(s.DC, std::string(1, char(b))) : wide(b);
+      EXPECT_EQ(second, first[size_t(b)]) << "byte " << b;
+    }
+    EXPECT_EQ(TextWidthOf(s.DC, all), sum);
+    std::vector<int> dx(all.size());
+    SIZE sz{};
+    ASSERT_TRUE(GetTextExtentExPoint(s.DC, all.data(), int(all.size()), 0, nullptr, dx.data(), &sz));
+    EXPECT_EQ(sz.cx, sum);
+    EXPECT_EQ(dx[0], first[1]);
+  }
+}
+
+// Threads measuring a font nobody has measured yet all get the widths a single thread gets.
+TEST(Text, ConcurrentFirstMeasuringAgrees) {
+  const std::string text = "The quick brown fox \xE4\x80\x93 jumps";
+  std::vector<int> got(8);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < got.size(); ++t)
+    threads.emplace_back([&, t] {
+      TTestSurface s(4, 4);
+      TTestFont f(s.DC, "Liberation Sans", -31);
+      got[t] = TextWidthOf(s.DC, text);
+    });
+  for (auto& t : threads) t.join();
+  TTestSurface s(4, 4);
+  TTestFont f(s.DC, "Liberation Sans", -31);
+  int sum = 0;
+  for (char c : text) sum += TextWidthOf(s.DC, std::string(1, c));
+  EXPECT_GT(sum, 0);
+  for (int g : got) EXPECT_EQ(g, sum);
+}
+
 TEST(Text, CharacterExtraIsAddedToEachCharacter) {
   TTestSurface s(4, 4);
   TTestFont f(s.DC, "Arial", -11);
