@@ -13,7 +13,7 @@ PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchm
 	libpixman-1-dev bison libxml2-utils libcurl4-openssl-dev openssl python3 \
 	libx11-dev libxtst-dev xvfb pkgconf
 # Peers that only the benchmarks run.
-BENCH_PACKAGES = pango1.0-tools lz4 gzip grep curl
+BENCH_PACKAGES = pango1.0-tools libpango1.0-dev lz4 gzip grep curl
 
 .PHONY: all deps bench-deps install-packages configure build demo test bench sanitize clean
 
@@ -47,7 +47,7 @@ demo: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) --timeout 600
 
-bench: build bench-deps
+bench: bench-deps build
 	@table=$(abspath $(BUILD))/bench-ratios.tsv; rm -f $$table; \
 	for b in $(BUILD)/bin/bench_*; do [ -x "$$b" ] && VYX_BENCH_TABLE=$$table $$b; done; \
 	sh bench/print_ratios.sh $$table

@@ -1,20 +1,18 @@
-// A 1 MB plain-text document read, measured and painted 800 pixels wide, beside pango-view laying
-// out and rendering the same text to PNGs at the same width; prints pango-view's time over ours.
-//
-// The document goes through both in 16 pieces of about 64 KB: one piece fits the largest image
-// pango-view can write, and both sides then make the same 16 images.
+// A 1 MB plain-text document in 16 pieces of about 64 KB, each laid out 800 pixels wide with word
+// wrap in DejaVu Sans 13 px and painted black on white into a bitmap as tall as the text, beside Pango
+// doing the same through pangocairo in this process. Two pairs: without PNG on either side, and with
+// each bitmap encoded to PNG in memory on both sides.
 #include <benchmark/benchmark.h>
+#include <pango/pangocairo.h>
 
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Graphics.h"
 #include "PngImage.h"
+#include "VyxBenchRatio.h"
 #include "VyxParser.h"
 #include "VyxPlainTextParser.h"
 
@@ -22,7 +20,7 @@ namespace {
 
 constexpr Integer PageWidth = 800;
 constexpr size_t DocumentSize = 1 << 20;
-constexpr size_t Pieces = 16;
+constexpr size_t PieceCount = 16;
 
 // Paragraphs of 40 to 120 words from a small vocabulary, CR LF between them; the same every run.
 std::vector<std::string> MakePieces() {
@@ -43,7 +41,7 @@ std::vector<std::string> MakePieces() {
       if (I) Para += ' ';
       Para += Words[Next(sizeof Words / sizeof *Words)];
     }
-    if (Out.back().size() >= DocumentSize / Pieces) Out.emplace_back();
+    if (Out.back().size() >= DocumentSize / PieceCount) Out.emplace_back();
     if (!Out.back().empty()) Out.back() += "\r\n";
     Out.back() += Para;
     Total += Para.size() + 2;
@@ -51,34 +49,10 @@ std::vector<std::string> MakePieces() {
   return Out;
 }
 
-struct TInput {
-  std::vector<std::string> Pieces = MakePieces();
-  std::filesystem::path Dir;
-  std::vector<std::string> Files;
-  TInput() {
-    std::string Tmpl = (std::filesystem::temp_directory_path() / "vyx-markup-bench-XXXXXX").string();
-    if (!mkdtemp(Tmpl.data())) return;
-    Dir = Tmpl;
-    for (size_t I = 0; I < Pieces.size(); ++I) {
-      Files.push_back((Dir / ("piece" + std::to_string(I) + ".txt")).string());
-      if (FILE* F = std::fopen(Files.back().c_str(), "wb")) {
-        std::fwrite(Pieces[I].data(), 1, Pieces[I].size(), F);
-        std::fclose(F);
-      }
-    }
-  }
-  ~TInput() {
-    std::error_code E;
-    if (!Dir.empty()) std::filesystem::remove_all(Dir, E);
-  }
-};
-
-TInput& Input() {
-  static TInput In;
-  return In;
+const std::vector<std::string>& Pieces() {
+  static const std::vector<std::string> p = MakePieces();
+  return p;
 }
-
-double OurSeconds = 0;  // per document, from the first benchmark
 
 // Parse, measure and paint one piece; the bitmap is as tall as the text.
 void RenderPiece(TVyxParser* Parser, const std::string& Text, TFont* Font, bool Png) {
@@ -102,58 +76,85 @@ void RenderPiece(TVyxParser* Parser, const std::string& Text, TFont* Font, bool 
   benchmark::DoNotOptimize(C->GetPixels(10, 10));
 }
 
-void MarkupPipeline(benchmark::State& State, bool Png) {
-  TInput& In = Input();
+// The same piece through Pango: layout at the width, then a white image surface as tall as the
+// text with the layout drawn in black.
+cairo_status_t AppendPng(void* Closure, const unsigned char* Data, unsigned int Length) {
+  static_cast<std::string*>(Closure)->append(reinterpret_cast<const char*>(Data), Length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void PangoPiece(PangoContext* Ctx, const PangoFontDescription* Font, const std::string& Text, bool Png) {
+  PangoLayout* layout = pango_layout_new(Ctx);
+  pango_layout_set_font_description(layout, Font);
+  pango_layout_set_width(layout, PageWidth * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD);
+  pango_layout_set_text(layout, Text.data(), int(Text.size()));
+  int w = 0, h = 0;
+  pango_layout_get_pixel_size(layout, &w, &h);
+  cairo_surface_t* surf = cairo_image_surface_create(CAIRO_FORMAT_RGB24, PageWidth, std::max(1, h));
+  cairo_t* cr = cairo_create(surf);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  pango_cairo_show_layout(cr, layout);
+  cairo_surface_flush(surf);
+  if (Png) {
+    std::string out;
+    cairo_surface_write_to_png_stream(surf, &AppendPng, &out);
+    benchmark::DoNotOptimize(out.size());
+  }
+  benchmark::DoNotOptimize(cairo_image_surface_get_data(surf)[10]);
+  cairo_destroy(cr);
+  cairo_surface_destroy(surf);
+  g_object_unref(layout);
+}
+
+struct TPango {
+  PangoFontMap* Map = pango_cairo_font_map_new();
+  PangoContext* Ctx = pango_font_map_create_context(Map);
+  PangoFontDescription* Font = pango_font_description_from_string("DejaVu Sans 13px");
+  TPango() {
+    // Whole-pixel metrics and grey antialiasing, as our engine draws.
+    cairo_font_options_t* o = cairo_font_options_create();
+    cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+    cairo_font_options_set_hint_metrics(o, CAIRO_HINT_METRICS_ON);
+    pango_cairo_context_set_font_options(Ctx, o);
+    cairo_font_options_destroy(o);
+    pango_cairo_context_set_resolution(Ctx, 96);
+  }
+  ~TPango() {
+    pango_font_description_free(Font);
+    g_object_unref(Ctx);
+    g_object_unref(Map);
+  }
+};
+
+template <bool Png>
+void BM_MarkupPage(benchmark::State& State) {
   std::unique_ptr<TVyxParser> Parser(CreateParser(TVyxPlainTextParser::StaticClass()));
   TFont Font;
   Font.SetName("DejaVu Sans");
-  Font.SetSize(10);  // 13 pixels, as pango-view is asked for below
-  size_t Bytes = 0;
+  Font.SetSize(10);  // 13 pixels
+  TPango pango;
+  size_t bytes = 0;
+  for (const auto& p : Pieces()) bytes += p.size();
+  VyxBench::TRatio r(Png ? "markup/page+png" : "markup/page",
+                     Png ? "ours: parse, measure, paint, PNG in memory; peer: pangocairo layout, paint, PNG in memory"
+                         : "ours: parse, measure, paint a bitmap; peer: pangocairo layout and paint an image surface",
+                     std::to_string(bytes) + " bytes in 16 pieces", Png ? 0 : 0.3);
   for (auto _ : State)
-    for (const auto& P : In.Pieces) {
-      RenderPiece(Parser.get(), P, &Font, Png);
-      Bytes += P.size();
-    }
-  State.SetBytesProcessed(int64_t(Bytes));
-}
-
-void BM_Markup_ParseMeasurePaint(benchmark::State& State) {
-  const auto T0 = std::chrono::steady_clock::now();
-  MarkupPipeline(State, false);
-  const std::chrono::duration<double> D = std::chrono::steady_clock::now() - T0;
-  if (State.iterations() > 0) OurSeconds = D.count() / double(State.iterations());
-}
-
-void BM_Markup_ParseMeasurePaintPng(benchmark::State& State) { MarkupPipeline(State, true); }
-
-void BM_PangoView(benchmark::State& State) {
-  TInput& In = Input();
-  if (std::system("pango-view --version > /dev/null 2>&1") != 0 || In.Files.empty()) {
-    State.SkipWithError("pango-view (pango1.0-tools) is not installed");
-    return;
-  }
-  const std::string Out = (In.Dir / "out.png").string();
-  const auto T0 = std::chrono::steady_clock::now();
-  for (auto _ : State)
-    for (const auto& F : In.Files) {
-      const std::string Cmd = "pango-view -q --pixels --margin=0 --width=" + std::to_string(PageWidth) +
-                              " --wrap=word --font='DejaVu Sans 13px' -o '" + Out + "' '" + F + "'";
-      if (std::system(Cmd.c_str()) != 0) {
-        State.SkipWithError("pango-view failed");
-        return;
-      }
-    }
-  const std::chrono::duration<double> D = std::chrono::steady_clock::now() - T0;
-  const double Pango = D.count() / double(State.iterations());
-  if (OurSeconds > 0) {
-    State.counters["pango_over_ours"] = Pango / OurSeconds;
-    std::fprintf(stderr, "pango-view %.3f s, markupcore %.3f s per 1 MB document: pango-view / ours = %.2f\n",
-                 Pango, OurSeconds, Pango / OurSeconds);
-  }
+    r.Round(
+        [&] {
+          for (const auto& p : Pieces()) RenderPiece(Parser.get(), p, &Font, Png);
+        },
+        [&] {
+          for (const auto& p : Pieces()) PangoPiece(pango.Ctx, pango.Font, p, Png);
+        });
+  r.Report(State);
+  State.SetBytesProcessed(int64_t(bytes) * State.iterations());
 }
 
 }  // namespace
 
-BENCHMARK(BM_Markup_ParseMeasurePaint)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_Markup_ParseMeasurePaintPng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
-BENCHMARK(BM_PangoView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MarkupPage<false>)->Name("BM_MarkupPage")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_MarkupPage<true>)->Name("BM_MarkupPagePng")->Unit(benchmark::kMillisecond)->Iterations(3);

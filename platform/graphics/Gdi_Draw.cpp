@@ -2,6 +2,10 @@
 // painted once each through the clip with the pen or the brush and the ROP2 mode.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "GdiInternal.h"
 
@@ -605,12 +609,84 @@ void VyxFillSurfaceRect(HDC__* DC, const TRect& R, COLORREF Color, const TRect* 
   PaintSpans(DC, sp, PenSource(DC, Color), R2_COPYPEN);
 }
 
+namespace {
+
+// V / 255 truncated towards zero, for |V| < 65535, without a division.
+inline int Div255(int V) {
+  int s = V >> 31, u = (V ^ s) - s;
+  int q = (u + 1 + (u >> 8)) >> 8;
+  return (q ^ s) - s;
+}
+
+// Blends Count pixels of Row towards C by their coverage: untouched where the coverage is 0, C where
+// it is 255, and otherwise each channel moved by the rounded share with the alpha byte left 0.
+// Returns whether any pixel changed.
+inline bool BlendRow(uint32_t* Row, const uint8_t* Cov, int Count, uint32_t C, int Cr, int Cg, int Cb) {
+  bool any = false;
+  int i = 0;
+#if defined(__SSE2__)
+  // Four pixels at a time in 16-bit lanes. The scalar rounding, trunc(((c - d) * a + 127) / 255), is
+  // split by sign so that every product fits an unsigned lane: d + floor(((c -. d) * a + 127) / 255)
+  // - floor(((d -. c) * a -. 127) / 255), with -. saturating at 0.
+  const __m128i zero = _mm_setzero_si128(), ones = _mm_set1_epi8(-1);
+  const __m128i c4 = _mm_set1_epi32(int(C)), rgb = _mm_set1_epi32(0x00FFFFFF);
+  const __m128i clo = _mm_unpacklo_epi8(c4, zero), k127 = _mm_set1_epi16(127), k1 = _mm_set1_epi16(1);
+  auto div255 = [&](__m128i U) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(U, k1), _mm_srli_epi16(U, 8)), 8); };
+  auto half = [&](__m128i D, __m128i A) {
+    __m128i up = _mm_add_epi16(_mm_mullo_epi16(_mm_subs_epu16(clo, D), A), k127);
+    __m128i dn = _mm_subs_epu16(_mm_mullo_epi16(_mm_subs_epu16(D, clo), A), k127);
+    return _mm_sub_epi16(_mm_add_epi16(D, div255(up)), div255(dn));
+  };
+  for (; i + 4 <= Count; i += 4) {
+    uint32_t a4;
+    std::memcpy(&a4, Cov + i, 4);
+    if (a4 == 0) continue;
+    any = true;
+    if (a4 == 0xFFFFFFFFu) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + i), c4);
+      continue;
+    }
+    __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
+    __m128i av = _mm_cvtsi32_si128(int(a4));
+    av = _mm_unpacklo_epi8(av, av);
+    av = _mm_unpacklo_epi16(av, av);  // each pixel's coverage in its four bytes
+    __m128i lo = half(_mm_unpacklo_epi8(px, zero), _mm_unpacklo_epi8(av, zero));
+    __m128i hi = half(_mm_unpackhi_epi8(px, zero), _mm_unpackhi_epi8(av, zero));
+    __m128i res = _mm_and_si128(_mm_packus_epi16(lo, hi), rgb);
+    __m128i full = _mm_cmpeq_epi8(av, ones), none = _mm_cmpeq_epi8(av, zero);
+    res = _mm_or_si128(_mm_and_si128(full, c4), _mm_andnot_si128(full, res));
+    res = _mm_or_si128(_mm_and_si128(none, px), _mm_andnot_si128(none, res));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Row + i), res);
+  }
+#endif
+  for (; i < Count; ++i) {
+    int a = Cov[i];
+    if (!a) continue;
+    any = true;
+    if (a == 255) {
+      Row[i] = C;
+      continue;
+    }
+    uint32_t d = Row[i];
+    int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+    dr += Div255((Cr - dr) * a + 127);
+    dg += Div255((Cg - dg) * a + 127);
+    db += Div255((Cb - db) * a + 127);
+    Row[i] = (uint32_t(dr) << 16) | (uint32_t(dg) << 8) | uint32_t(db);
+  }
+  return any;
+}
+
+}  // namespace
+
 void VyxBlendCoverage(HDC__* DC, int X, int Y, int Width, int Height, const uint8_t* Coverage, int Pitch,
                       COLORREF Color, const TRect* ExtraClip) {
   HBITMAP__* surf = DC->Surface();
   if (!surf || !Coverage) return;
   uint32_t c = Resolve(DC, Color);
   int cr = (c >> 16) & 0xFF, cg = (c >> 8) & 0xFF, cb = c & 0xFF;
+  // 32-bit surfaces are blended in place; other depths go through a row in 32 bits.
+  const bool direct = surf->BitCount == 32;
   std::vector<uint32_t> tmp;
   for (const TRect& clip : DC->ClipRects()) {
     TRect r{std::max(X, clip.Left), std::max(Y, clip.Top), std::min(X + Width, clip.Right),
@@ -623,24 +699,15 @@ void VyxBlendCoverage(HDC__* DC, int X, int Y, int Width, int Height, const uint
     }
     if (r.Right <= r.Left || r.Bottom <= r.Top) continue;
     int n = r.Right - r.Left;
-    tmp.resize(size_t(n));
+    if (!direct) tmp.resize(size_t(n));
     for (int y = r.Top; y < r.Bottom; ++y) {
       const uint8_t* cov = Coverage + size_t(y - Y) * size_t(Pitch) + (r.Left - X);
-      surf->ReadRow(y, r.Left, n, tmp.data());
-      bool any = false;
-      for (int i = 0; i < n; ++i) {
-        int a = cov[i];
-        if (!a) continue;
-        any = true;
-        uint32_t d = tmp[size_t(i)];
-        if (a == 255) { tmp[size_t(i)] = c; continue; }
-        int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-        dr += ((cr - dr) * a + 127) / 255;
-        dg += ((cg - dg) * a + 127) / 255;
-        db += ((cb - db) * a + 127) / 255;
-        tmp[size_t(i)] = (uint32_t(dr) << 16) | (uint32_t(dg) << 8) | uint32_t(db);
+      if (direct) {
+        BlendRow(surf->Row32(y) + r.Left, cov, n, c, cr, cg, cb);
+        continue;
       }
-      if (any) surf->WriteRow(y, r.Left, n, tmp.data());
+      surf->ReadRow(y, r.Left, n, tmp.data());
+      if (BlendRow(tmp.data(), cov, n, c, cr, cg, cb)) surf->WriteRow(y, r.Left, n, tmp.data());
     }
   }
 }

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "FontEngine.h"
+#include "GdiInternal.h"
 #include "TextTestUtil.h"
 #include "VyxImageTest.h"
 
@@ -193,6 +194,39 @@ TEST(Text, ConcurrentFirstMeasuringAgrees) {
   for (char c : text) sum += TextWidthOf(s.DC, std::string(1, c));
   EXPECT_GT(sum, 0);
   for (int g : got) EXPECT_EQ(g, sum);
+}
+
+// Glyph coverage moves each channel by trunc(((c - d) * a + 127) / 255): every pixel, at any offset
+// in the row and for every coverage and channel difference, against that formula. Pixels the glyph
+// does not touch keep their alpha byte; touched ones end with alpha 0.
+TEST(Text, CoverageBlendFollowsTheRoundingRule) {
+  const int w = 67, h = 9;  // odd width and an offset, so rows start and end off any block of pixels
+  TTestSurface s(w + 3, h);
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  std::vector<uint8_t> cov(size_t(w) * h);
+  for (size_t i = 0; i < cov.size(); ++i) {
+    uint32_t r = next() >> 24;
+    cov[i] = r < 40 ? 0 : r < 80 ? 255 : uint8_t(next() >> 24);
+  }
+  for (int i = 0; i < s.W * s.H; ++i) s.Bits[i] = next();
+  std::vector<uint32_t> before(s.Bits, s.Bits + s.W * s.H);
+  const uint32_t c = 0x00801FC0;  // the pixel of RGB(0x80, 0x1F, 0xC0)
+  VyxBlendCoverage(VyxDC(s.DC), 3, 0, w, h, cov.data(), w, RGB(0x80, 0x1F, 0xC0), nullptr);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < s.W; ++x) {
+      uint32_t d = before[size_t(y * s.W + x)], expect = d;
+      int a = x >= 3 ? cov[size_t(y * w + x - 3)] : 0;
+      if (a == 255) expect = c;
+      else if (a) {
+        expect = 0;
+        for (int sh : {0, 8, 16}) {
+          int dc = int(d >> sh) & 0xFF, cc = int(c >> sh) & 0xFF;
+          expect |= uint32_t(dc + ((cc - dc) * a + 127) / 255) << sh;
+        }
+      }
+      ASSERT_EQ(s.Bits[y * s.W + x], expect) << "x " << x << " y " << y << " coverage " << a;
+    }
 }
 
 TEST(Text, CharacterExtraIsAddedToEachCharacter) {
