@@ -125,32 +125,42 @@ void TPngImage::SaveToStream(TStream* Stream) {
   if (GetEmpty()) return;
   bool alpha = GetHasAlpha();
   int w = FBitmap->GetWidth(), h = FBitmap->GetHeight();
-  std::vector<uint8_t> out;
-  std::vector<std::vector<uint8_t>> rows(static_cast<size_t>(h), std::vector<uint8_t>(size_t(w) * (alpha ? 4 : 3)));
+  const size_t pitch = size_t(w) * (alpha ? 4 : 3);
+  // One block for all rows, converted straight from the bitmap's rows.
+  std::vector<uint8_t> pixels(pitch * size_t(h));
   HBITMAP__* img = FBitmap->Image();
-  std::vector<uint32_t> px(static_cast<size_t>(w));
+  std::vector<uint32_t> px(img->BitCount == 32 ? 0 : size_t(w));
   for (int y = 0; y < h; ++y) {
-    img->ReadRow(y, 0, w, px.data());
-    uint8_t* d = rows[size_t(y)].data();
-    for (int x = 0; x < w; ++x) {
-      uint32_t p = px[size_t(x)];
-      *d++ = uint8_t(p >> 16);
-      *d++ = uint8_t(p >> 8);
-      *d++ = uint8_t(p);
-      if (alpha) *d++ = uint8_t(p >> 24);
-    }
+    const uint32_t* src = img->BitCount == 32 ? img->Row32(y) : px.data();
+    if (img->BitCount != 32) img->ReadRow(y, 0, w, px.data());
+    uint8_t* d = pixels.data() + pitch * size_t(y);
+    if (alpha)
+      for (int x = 0; x < w; ++x, d += 4) {
+        uint32_t p = src[x];
+        d[0] = uint8_t(p >> 16), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p), d[3] = uint8_t(p >> 24);
+      }
+    else
+      for (int x = 0; x < w; ++x, d += 3) {
+        uint32_t p = src[x];
+        d[0] = uint8_t(p >> 16), d[1] = uint8_t(p >> 8), d[2] = uint8_t(p);
+      }
   }
+  std::vector<uint8_t> out;
+  out.reserve(pitch * size_t(h) / 8 + 1024);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorFn, WarnFn);
   if (!png) throw EInvalidGraphic("PNG image could not be written");
   png_infop info = png_create_info_struct(png);
   std::vector<png_bytep> ptrs(static_cast<size_t>(h));
-  for (int y = 0; y < h; ++y) ptrs[size_t(y)] = rows[size_t(y)].data();
+  for (int y = 0; y < h; ++y) ptrs[size_t(y)] = pixels.data() + pitch * size_t(y);
   if (!info || setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, info ? &info : nullptr);
     throw EInvalidGraphic("PNG image could not be written");
   }
   png_set_write_fn(png, &out, WriteFn, FlushFn);
   png_set_compression_level(png, FCompressionLevel);
+  // The fast levels are for snapshots: one filter, which is most of what trying all five gains on
+  // screen pictures, at a fifth of the filtering work.
+  if (FCompressionLevel <= 3) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
   png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, alpha ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);

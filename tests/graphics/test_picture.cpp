@@ -61,6 +61,56 @@ TEST(Picture, PngRoundTripKeepsPixelsAndAlpha) {
   EXPECT_EQ(static_cast<uint32_t*>(back.GetBitmap()->ScanLine(1))[1], 0x80102030u);
 }
 
+// Every compression level, the fast ones with their single filter included, gives back every pixel
+// of a noisy picture, with and without alpha.
+struct TPngLevelCase {
+  const char* Name;
+  int Level;
+  bool Alpha;
+};
+
+class PngLevelTest : public ::testing::TestWithParam<TPngLevelCase> {};
+
+TEST_P(PngLevelTest, RoundTripsEveryPixel) {
+  const int w = 37, h = 23;
+  TPngImage png;
+  TBitmap src;
+  src.SetPixelFormat(pf32bit);
+  src.SetSize(w, h);
+  png.Assign(&src);
+  uint32_t seed = 99;
+  for (int y = 0; y < h; ++y) {
+    auto* row = static_cast<uint32_t*>(png.GetBitmap()->ScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      // Runs of one colour beside noise, as screen pictures have.
+      row[x] = x < 10 ? 0xFF336699u : (GetParam().Alpha ? seed : seed | 0xFF000000u);
+    }
+  }
+  png.GetBitmap()->SetAlphaFormat(GetParam().Alpha ? afDefined : afIgnored);
+  png.SetCompressionLevel(GetParam().Level);
+  TMemoryStream m;
+  png.SaveToStream(&m);
+  m.SetPosition(0);
+  TPngImage back;
+  back.LoadFromStream(&m);
+  ASSERT_EQ(back.GetWidth(), w);
+  ASSERT_EQ(back.GetHeight(), h);
+  EXPECT_EQ(back.GetHasAlpha(), GetParam().Alpha);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint32_t want = static_cast<uint32_t*>(png.GetBitmap()->ScanLine(y))[x];
+      if (!GetParam().Alpha) want |= 0xFF000000u;
+      ASSERT_EQ(static_cast<uint32_t*>(back.GetBitmap()->ScanLine(y))[x], want) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Picture, PngLevelTest,
+                         ::testing::Values(TPngLevelCase{"Store", 0, false}, TPngLevelCase{"Fast", 1, false},
+                                           TPngLevelCase{"FastAlpha", 1, true}, TPngLevelCase{"Three", 3, true},
+                                           TPngLevelCase{"Default", 6, false}, TPngLevelCase{"Best", 9, true}),
+                         [](const auto& I) { return std::string(I.param.Name); });
+
 TEST(Picture, JpegRoundTripIsClose) {
   TBitmap src;
   src.SetPixelFormat(pf24bit);

@@ -37,6 +37,7 @@ inline std::unique_ptr<TBitmap> Opaque(TBitmap* B) {
 
 inline void SavePng(TBitmap* B, const std::string& Path) {
   TPngImage png;
+  png.SetCompressionLevel(1);  // snapshots and goldens: fast, and still small for screen pictures
   auto o = Opaque(B);
   png.Assign(o.get());
   png.SaveToFile(Path);
