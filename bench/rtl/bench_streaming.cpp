@@ -1,11 +1,14 @@
-// Writing and reading back 10 000 components of 10 properties each through the binary component
-// stream, beside the same data copied field by field into a flat buffer.
+// 10 000 components of 10 published properties each, written and read back separately: ours through
+// the binary component stream (TWriter/TReader into and out of a TMemoryStream), beside a flat field
+// writer and reader of the same values into and out of a byte buffer. Both readers create and name
+// the same 10 000 components. Also: inserting a named component into an owner of 10 000 beside one of 10.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
+#include <memory>
 
 #include "Classes.h"
+#include "VyxBenchRatio.h"
 
 namespace {
 
@@ -59,15 +62,6 @@ void Fill(TBenchRoot& Root) {
   }
 }
 
-void StreamRoundTrip(TBenchRoot& Src) {
-  TMemoryStream ms;
-  WriteComponentToStream(&ms, &Src);
-  ms.SetPosition(0);
-  TBenchRoot into(nullptr);
-  ReadComponentFromStream(&ms, &into);
-  benchmark::DoNotOptimize(into.ComponentCount());
-}
-
 // The plain peer: each field copied into a growing buffer and back, strings with a length.
 struct Flat {
   Integer A, B, C, D;
@@ -93,7 +87,7 @@ String GetString(const std::vector<char>& Buf, size_t& At) {
   return s;
 }
 
-void MemcpyRoundTrip(TBenchRoot& Src) {
+std::vector<char> FlatWrite(TBenchRoot& Src) {
   std::vector<char> buf;
   for (Integer i = 0; i < Src.ComponentCount(); ++i) {
     auto* c = static_cast<TBenchItem*>(Src.Components(i));
@@ -105,56 +99,87 @@ void MemcpyRoundTrip(TBenchRoot& Src) {
     PutString(buf, c->FCaption);
     PutString(buf, c->FHint);
   }
-  TBenchRoot into(nullptr);
+  return buf;
+}
+
+void FlatRead(const std::vector<char>& Buf, TBenchRoot& Into) {
   size_t at = 0;
-  while (at < buf.size()) {
-    auto* c = new TBenchItem(&into);
-    c->SetName(GetString(buf, at));
+  while (at < Buf.size()) {
+    auto* c = new TBenchItem(&Into);
+    c->SetName(GetString(Buf, at));
     Flat f;
-    std::memcpy(&f, &buf[at], sizeof f);
+    std::memcpy(&f, &Buf[at], sizeof f);
     at += sizeof f;
     c->FA = f.A, c->FB = f.B, c->FC = f.C, c->FD = f.D;
     c->FEnabled = f.Enabled, c->FMode = f.Mode, c->FRatio = f.Ratio, c->FBig = f.Big;
-    c->FCaption = GetString(buf, at);
-    c->FHint = GetString(buf, at);
+    c->FCaption = GetString(Buf, at);
+    c->FHint = GetString(Buf, at);
   }
-  benchmark::DoNotOptimize(into.ComponentCount());
 }
 
-void BM_ComponentStream(benchmark::State& State) {
+void BM_StreamWriteRatio(benchmark::State& State) {
   RegisterClass(TBenchItem::StaticClass());
   TBenchRoot src(nullptr);
   Fill(src);
-  for (auto _ : State) StreamRoundTrip(src);
-  State.SetItemsProcessed(State.iterations() * N);
+  VyxBench::TRatio r("stream/write", "ours: WriteComponentToStream to memory; peer: flat field writer to a buffer",
+                     "10000 components", 4);
+  for (auto _ : State)
+    r.Round(
+        [&] {
+          TMemoryStream ms;
+          WriteComponentToStream(&ms, &src);
+          benchmark::DoNotOptimize(ms.GetSize());
+        },
+        [&] { benchmark::DoNotOptimize(FlatWrite(src).size()); });
+  r.Report(State);
 }
-BENCHMARK(BM_ComponentStream)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamWriteRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_MemcpyPeer(benchmark::State& State) {
-  TBenchRoot src(nullptr);
-  Fill(src);
-  for (auto _ : State) MemcpyRoundTrip(src);
-  State.SetItemsProcessed(State.iterations() * N);
-}
-BENCHMARK(BM_MemcpyPeer)->Unit(benchmark::kMillisecond);
-
-// Both in one run; the counter "ratio" is stream time over plain time.
-void BM_StreamOverMemcpyRatio(benchmark::State& State) {
+void BM_StreamReadRatio(benchmark::State& State) {
   RegisterClass(TBenchItem::StaticClass());
   TBenchRoot src(nullptr);
   Fill(src);
-  double stream = 0, plain = 0;
+  TMemoryStream ms;
+  WriteComponentToStream(&ms, &src);
+  std::vector<char> flat = FlatWrite(src);
+  VyxBench::TRatio r("stream/read",
+                     "ours: ReadComponentFromStream from memory; peer: flat field reader; both create the components",
+                     "10000 components", 4);
   for (auto _ : State) {
-    auto t0 = std::chrono::steady_clock::now();
-    StreamRoundTrip(src);
-    auto t1 = std::chrono::steady_clock::now();
-    MemcpyRoundTrip(src);
-    auto t2 = std::chrono::steady_clock::now();
-    stream += std::chrono::duration<double>(t1 - t0).count();
-    plain += std::chrono::duration<double>(t2 - t1).count();
+    // The roots are freed between rounds, outside the timing of either side.
+    auto ours = std::make_unique<TBenchRoot>(nullptr), peer = std::make_unique<TBenchRoot>(nullptr);
+    r.Round(
+        [&] {
+          ms.SetPosition(0);
+          ReadComponentFromStream(&ms, ours.get());
+        },
+        [&] { FlatRead(flat, *peer); });
+    if (ours->ComponentCount() != N || peer->ComponentCount() != N) {
+      State.SkipWithError("a reader lost components");
+      return;
+    }
   }
-  State.counters["ratio"] = plain > 0 ? stream / plain : 0;
+  r.Report(State);
 }
-BENCHMARK(BM_StreamOverMemcpyRatio)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamReadRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Inserting and freeing one named component: into an owner that holds 10 000 already, beside one
+// that holds 10. Finding the name must not grow with the owner.
+void BM_InsertByNameRatio(benchmark::State& State) {
+  TBenchRoot big(nullptr), small(nullptr);
+  Fill(big);
+  for (int i = 0; i < 10; ++i) (new TBenchItem(&small))->SetName("Item" + IntToStr(i));
+  int k = 0;
+  auto insert = [&k](TBenchRoot& Owner) {
+    auto* c = new TBenchItem(&Owner);
+    c->SetName("Extra" + IntToStr(k++ & 1023));
+    delete c;
+  };
+  VyxBench::TRatio r("component/insert", "ours: insert a named component into 10000 siblings; peer: into 10",
+                     "1 insert", 1);
+  for (auto _ : State) r.Round([&] { insert(big); }, [&] { insert(small); }, 2000);
+  r.Report(State);
+}
+BENCHMARK(BM_InsertByNameRatio)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace

@@ -61,6 +61,14 @@ void TWriter::SetRoot(TComponent* Value) {
 
 void TWriter::Write(const void* Buf, Integer Count) {
   auto* p = static_cast<const Byte*>(Buf);
+  // Most writes are a few bytes that fit the buffer.
+  if (Count > 0 && Count <= Integer(FBuffer.size()) - FBufPos) {
+    Byte* d = FBuffer.data() + FBufPos;
+    if (Count == 1) *d = *p;
+    else std::memcpy(d, p, size_t(Count));
+    FBufPos += Count;
+    return;
+  }
   while (Count > 0) {
     if (FBufPos == Integer(FBuffer.size())) WriteBuffer();
     Integer n = std::min(Count, Integer(FBuffer.size()) - FBufPos);
@@ -268,7 +276,10 @@ void TWriter::DefineBinaryProperty(const String& Name, TStreamProc, TStreamProc 
   }
 }
 
-void TWriter::WritePropName(const String& PropName) { WriteStr(FPropPath + PropName); }
+void TWriter::WritePropName(const String& PropName) {
+  if (FPropPath.empty()) WriteStr(PropName);
+  else WriteStr(FPropPath + PropName);
+}
 
 void TWriter::WriteRootComponent(TComponent* ARoot) { WriteDescendent(ARoot, nullptr); }
 
