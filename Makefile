@@ -13,7 +13,7 @@ PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchm
 	libpixman-1-dev bison libxml2-utils libcurl4-openssl-dev openssl python3 \
 	libx11-dev libxtst-dev xvfb pkgconf
 # Peers that only the benchmarks run.
-BENCH_PACKAGES = libpango1.0-dev libspng-dev lz4 gzip grep curl
+BENCH_PACKAGES = libpango1.0-dev libspng-dev liblz4-dev zlib1g-dev lz4 gzip grep curl
 
 .PHONY: all deps bench-deps install-packages configure build demo test bench sanitize clean
 

@@ -1,5 +1,6 @@
 #include "VyxStorCommon.h"
 
+#include <algorithm>
 #include <cstring>
 
 VYX_IMPLEMENT_CLASS(TSafeWord)
@@ -253,7 +254,20 @@ Word VyxLZRWCompress(const Byte* Source, Byte* Dest, Word SourceSize) {
         h = ((h * 40543u) >> 4) & 0xFFF;
         Integer p = table[h];
         if (p >= 0 && x - p < 4096) {
-          while (len < 18 && x + len < size && Source[p + len] == Source[x + len]) ++len;
+          const Integer most = std::min<Integer>(18, size - x);
+          // Eight bytes at a time while both sides have them inside the data.
+          while (len + 8 <= most) {
+            uint64_t a, b;
+            std::memcpy(&a, Source + p + len, 8);
+            std::memcpy(&b, Source + x + len, 8);
+            if (a != b) {
+              len += Integer(__builtin_ctzll(a ^ b) >> 3);
+              break;
+            }
+            len += 8;
+          }
+          if (len + 8 > most)
+            while (len < most && Source[p + len] == Source[x + len]) ++len;
           dist = x - p;
         }
         table[h] = x;
@@ -326,7 +340,14 @@ Word VyxLZRWDecompress(const Byte* Source, Byte* Dest, Word SourceSize) {
       Integer len = (b1 & 15) + 3;
       if (dist > out) DamagedBlock("copy from before the start");
       if (len > VyxLZRWMaxSource - out) DamagedBlock("output beyond the block limit");
-      for (Integer k = 0; k < len; ++k, ++out) Dest[out] = Dest[out - dist];  // overlaps run byte by byte
+      if (dist >= 8 && out + 24 <= VyxLZRWBufferSize) {
+        // Eight bytes at a time; the last word may run past the copy's end, never past the buffer,
+        // and what it writes there is overwritten by the items that follow.
+        for (Integer k = 0; k < len; k += 8) std::memcpy(Dest + out + k, Dest + out + k - dist, 8);
+        out += len;
+      } else {
+        for (Integer k = 0; k < len; ++k, ++out) Dest[out] = Dest[out - dist];  // overlaps run byte by byte
+      }
       pos += 2;
     }
   }

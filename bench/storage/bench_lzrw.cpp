@@ -1,18 +1,18 @@
-// LZRW1-KH on 100 MB of mixed data (text, program files, zeros, random bytes), beside lz4 -1 and
-// gzip -1 run on the same data in the same process; speed in bytes per second, ratio as a counter.
+// LZRW1-KH on 100 MB of mixed data (program files, text, zeros, random bytes), memory to memory
+// through the chunked stream, beside liblz4 (default) and zlib (level 1) on the same bytes in this
+// process. Each comparison prints the compressed sizes.
 #include <benchmark/benchmark.h>
+#include <lz4.h>
+#include <zlib.h>
 
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 
+#include "VyxBenchRatio.h"
 #include "VyxStorCommon.h"
 
 namespace {
@@ -61,86 +61,97 @@ std::string Compressed() {
   return out.DataString();
 }
 
-void BM_LZRW1KH_Compress(benchmark::State& State) {
+// Ours: the chunked LZRW1-KH stream from one memory stream into another.
+size_t OurCompress(TMemoryStream& In) {
+  In.SetPosition(0);
+  TMemoryStream out;
+  VyxStorSaveCompressedStream(&In, &out, Integer(In.GetSize()));
+  return size_t(out.GetSize());
+}
+
+size_t OurExpand(const TMemoryStream& Packed) {
+  TMemoryStream& in = const_cast<TMemoryStream&>(Packed);
+  in.SetPosition(0);
+  TMemoryStream out;
+  VyxStorLoadCompressedStream(&in, &out);
+  return size_t(out.GetSize());
+}
+
+size_t Lz4Compress(const std::string& Src, std::string& Out) {
+  Out.resize(size_t(LZ4_compressBound(int(Src.size()))));
+  int n = LZ4_compress_default(Src.data(), Out.data(), int(Src.size()), int(Out.size()));
+  Out.resize(size_t(n));
+  return size_t(n);
+}
+
+size_t Lz4Expand(const std::string& Packed, size_t Size) {
+  std::string out(Size, '\0');
+  int n = LZ4_decompress_safe(Packed.data(), out.data(), int(Packed.size()), int(Size));
+  return n < 0 ? 0 : size_t(n);
+}
+
+size_t ZlibCompress(const std::string& Src, std::string& Out) {
+  uLongf n = compressBound(uLong(Src.size()));
+  Out.resize(n);
+  if (compress2(reinterpret_cast<Bytef*>(Out.data()), &n, reinterpret_cast<const Bytef*>(Src.data()),
+                uLong(Src.size()), 1) != Z_OK)
+    return 0;
+  Out.resize(n);
+  return n;
+}
+
+size_t ZlibExpand(const std::string& Packed, size_t Size) {
+  std::string out(Size, '\0');
+  uLongf n = uLongf(Size);
+  if (uncompress(reinterpret_cast<Bytef*>(out.data()), &n, reinterpret_cast<const Bytef*>(Packed.data()),
+                 uLong(Packed.size())) != Z_OK)
+    return 0;
+  return n;
+}
+
+std::string Kb(size_t N) { return std::to_string(N / 1000) + " kB"; }
+
+template <bool Lz4>
+void BM_CompressRatio(benchmark::State& State) {
   const std::string& src = MixedData();
-  size_t packed = 0;
-  for (auto _ : State) {
-    TStringStream in(src), out;
-    VyxStorSaveCompressedStream(&in, &out, Integer(src.size()));
-    packed = out.DataString().size();
-    benchmark::DoNotOptimize(packed);
-  }
-  State.SetBytesProcessed(Int64(State.iterations()) * Int64(src.size()));
-  State.counters["ratio"] = double(packed) / double(src.size());
+  std::string peer;
+  TMemoryStream in;  // the source as a stream, filled once like the peer's string
+  in.WriteBuffer(src.data(), Int64(src.size()));
+  size_t ours = OurCompress(in), theirs = Lz4 ? Lz4Compress(src, peer) : ZlibCompress(src, peer);
+  VyxBench::TRatio r(Lz4 ? "lzrw/compress-lz4" : "lzrw/compress-zlib1",
+                     Lz4 ? "ours: LZRW1-KH chunked stream, memory to memory; peer: LZ4_compress_default, memory to memory"
+                         : "ours: LZRW1-KH chunked stream, memory to memory; peer: zlib compress2 level 1, memory to memory",
+                     Kb(src.size()) + " mixed -> ours " + Kb(ours) + ", peer " + Kb(theirs), Lz4 ? 2.5 : 0);
+  for (auto _ : State)
+    r.Round([&] { benchmark::DoNotOptimize(OurCompress(in)); },
+            [&] { benchmark::DoNotOptimize(Lz4 ? Lz4Compress(src, peer) : ZlibCompress(src, peer)); });
+  r.Report(State);
 }
+BENCHMARK(BM_CompressRatio<true>)->Name("BM_CompressRatio_Lz4")->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CompressRatio<false>)->Name("BM_CompressRatio_Zlib1")->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_LZRW1KH_Decompress(benchmark::State& State) {
-  const std::string packed = Compressed();
-  size_t n = 0;
-  for (auto _ : State) {
-    TStringStream in(packed), out;
-    VyxStorLoadCompressedStream(&in, &out);
-    n = out.DataString().size();
-    benchmark::DoNotOptimize(n);
+template <bool Lz4>
+void BM_ExpandRatio(benchmark::State& State) {
+  const std::string& src = MixedData();
+  std::string packed = Compressed(), peer;
+  TMemoryStream in;
+  in.WriteBuffer(packed.data(), Int64(packed.size()));
+  if (Lz4) Lz4Compress(src, peer);
+  else ZlibCompress(src, peer);
+  if (OurExpand(in) != src.size() || (Lz4 ? Lz4Expand(peer, src.size()) : ZlibExpand(peer, src.size())) != src.size()) {
+    State.SkipWithError("a side did not give the data back");
+    return;
   }
-  State.SetBytesProcessed(Int64(State.iterations()) * Int64(n));
+  VyxBench::TRatio r(Lz4 ? "lzrw/expand-lz4" : "lzrw/expand-zlib1",
+                     Lz4 ? "ours: LZRW1-KH chunked stream, memory to memory; peer: LZ4_decompress_safe, memory to memory"
+                         : "ours: LZRW1-KH chunked stream, memory to memory; peer: zlib uncompress, memory to memory",
+                     Kb(src.size()) + " mixed", Lz4 ? 2 : 0);
+  for (auto _ : State)
+    r.Round([&] { benchmark::DoNotOptimize(OurExpand(in)); },
+            [&] { benchmark::DoNotOptimize(Lz4 ? Lz4Expand(peer, src.size()) : ZlibExpand(peer, src.size())); });
+  r.Report(State);
 }
-
-struct TPeerFiles {
-  std::string Dir, Input;
-  TPeerFiles() {
-    char tmpl[] = "/tmp/vyx-bench-storage-XXXXXX";
-    Dir = mkdtemp(tmpl);
-    Input = Dir + "/data";
-    std::ofstream(Input, std::ios::binary) << MixedData();
-  }
-  ~TPeerFiles() { std::system(("rm -rf '" + Dir + "'").c_str()); }
-};
-TPeerFiles& Peer() {
-  static TPeerFiles p;
-  return p;
-}
-
-// Runs Command once per iteration and times it as wall time.
-void RunPeer(benchmark::State& State, const std::string& Command, const std::string& Output, bool Decompress) {
-  for (auto _ : State) {
-    auto t0 = std::chrono::steady_clock::now();
-    if (std::system(Command.c_str()) != 0) {
-      State.SkipWithError("peer failed (is it installed?)");
-      return;
-    }
-    State.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
-  }
-  struct stat st {};
-  stat(Output.c_str(), &st);
-  State.SetBytesProcessed(Int64(State.iterations()) * Int64(MixedData().size()));
-  if (!Decompress) State.counters["ratio"] = double(st.st_size) / double(MixedData().size());
-}
-
-void BM_Lz4_1_Compress(benchmark::State& State) {
-  const std::string out = Peer().Dir + "/data.lz4";
-  RunPeer(State, "lz4 -1 -q -f -c '" + Peer().Input + "' > '" + out + "'", out, false);
-}
-void BM_Lz4_Decompress(benchmark::State& State) {
-  const std::string out = Peer().Dir + "/data.lz4";
-  std::system(("lz4 -1 -q -f -c '" + Peer().Input + "' > '" + out + "'").c_str());
-  RunPeer(State, "lz4 -d -q -c '" + out + "' > /dev/null", out, true);
-}
-void BM_Gzip_1_Compress(benchmark::State& State) {
-  const std::string out = Peer().Dir + "/data.gz";
-  RunPeer(State, "gzip -1 -c '" + Peer().Input + "' > '" + out + "'", out, false);
-}
-void BM_Gzip_Decompress(benchmark::State& State) {
-  const std::string out = Peer().Dir + "/data.gz";
-  std::system(("gzip -1 -c '" + Peer().Input + "' > '" + out + "'").c_str());
-  RunPeer(State, "gzip -d -c '" + out + "' > /dev/null", out, true);
-}
+BENCHMARK(BM_ExpandRatio<true>)->Name("BM_ExpandRatio_Lz4")->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ExpandRatio<false>)->Name("BM_ExpandRatio_Zlib1")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-BENCHMARK(BM_LZRW1KH_Compress)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_LZRW1KH_Decompress)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Lz4_1_Compress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_Lz4_Decompress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_Gzip_1_Compress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
-BENCHMARK(BM_Gzip_Decompress)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();

@@ -199,6 +199,41 @@ TEST(StorLZRW, RoundTrips) {
   }
 }
 
+// A random lead-in, then Tail bytes repeating with the given period: copies at every short distance
+// (overlapping ones below 8) and every length, at the start of a block and right at its end.
+Bytes PeriodicTail(int Period, int Tail, int Lead) {
+  Bytes v;
+  uint32_t s = 77;
+  for (int i = 0; i < Lead; ++i) {
+    s = s * 1103515245u + 12345u;
+    v.push_back(Byte(s >> 16));
+  }
+  Bytes seed;
+  for (int i = 0; i < Period; ++i) seed.push_back(Byte('a' + (i * 7) % 26));
+  for (int i = 0; i < Tail; ++i) v.push_back(seed[size_t(i % Period)]);
+  return v;
+}
+
+TEST(StorLZRW, ShortDistancesAndBlockEndsRoundTrip) {
+  // The encoder's output is part of the format stored files hold: these blocks must stay byte for
+  // byte what they were (total size and FNV-1a hash of all of them).
+  uint64_t hash = 1469598103934665603ull;
+  size_t total = 0;
+  for (int lead : {0, VyxLZRWMaxSource - 60})
+    for (int period = 1; period <= 20; ++period)
+      for (int tail : {3, 11, 19, 23, 40, 60}) {
+        SCOPED_TRACE("lead " + std::to_string(lead) + " period " + std::to_string(period) + " tail " +
+                     std::to_string(tail));
+        Bytes in = PeriodicTail(period, tail, lead);
+        Bytes block = Compress(in);
+        total += block.size();
+        for (Byte b : block) hash = (hash ^ b) * 1099511628211ull;
+        ASSERT_EQ(Decompress(block), in);
+      }
+  EXPECT_EQ(total, 3929767u);
+  EXPECT_EQ(hash, 1451162594198286963ull);
+}
+
 TEST(StorLZRW, ChunkedStream) {
   EXPECT_EQ(Chunked({}), (Bytes{0, 0, 0, 0}));
   EXPECT_TRUE(Unchunked({0, 0, 0, 0}).empty());
