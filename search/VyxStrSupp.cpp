@@ -2,6 +2,9 @@
 
 #include <array>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -33,25 +36,64 @@ const std::array<Byte, 256>& IdentityTable() {
 
 constexpr Int64 BlockSize = 1 << 16;
 
-// Leftmost occurrence of P in the folded bytes [From, To) (Horspool on the folded values).
-template <class Get>
-Int64 FindFolded(Get&& At, Int64 From, Int64 To, const String& P, const std::array<Byte, 256>& Fold) {
+// Leftmost occurrence of P in the folded bytes Text[From, To) (Horspool on the folded values). The
+// shift table is indexed by the raw byte, folding already applied, so each step is one lookup.
+Int64 FindFolded(const Byte* Text, Int64 From, Int64 To, const String& P, const std::array<Byte, 256>& Fold,
+                 const std::array<Int64, 256>& Shift) {
   const Int64 M = Int64(P.size());
   if (M == 0 || To - From < M) return -1;
-  std::array<Int64, 256> Shift;
-  Shift.fill(M);
-  for (Int64 I = 0; I < M - 1; ++I) Shift[Byte(P[size_t(I)])] = M - 1 - I;
   const Byte Last = Byte(P[size_t(M - 1)]);
+  const Byte* Pat = reinterpret_cast<const Byte*>(P.data());
+#if defined(__SSE2__)
+  // Sixteen candidate starts at a time: those whose first and last bytes fold to the pattern's,
+  // each then checked in full. Used when at most two bytes fold to each of the two.
+  if (M >= 2) {
+    Byte First[2], End[2];
+    int NF = 0, NE = 0;
+    for (int C = 0; C < 256; ++C) {
+      if (Fold[size_t(C)] == Pat[0] && NF++ < 2) First[NF - 1] = Byte(C);
+      if (Fold[size_t(C)] == Last && NE++ < 2) End[NE - 1] = Byte(C);
+    }
+    if (NF == 0 || NE == 0) return -1;  // no byte folds to it: nothing can match
+    if (NF <= 2 && NE <= 2) {
+      if (NF == 1) First[1] = First[0];
+      if (NE == 1) End[1] = End[0];
+      const __m128i F0 = _mm_set1_epi8(char(First[0])), F1 = _mm_set1_epi8(char(First[1]));
+      const __m128i E0 = _mm_set1_epi8(char(End[0])), E1 = _mm_set1_epi8(char(End[1]));
+      Int64 J = From;
+      for (; J + M - 1 + 16 <= To; J += 16) {
+        __m128i A = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + J));
+        __m128i B = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Text + J + M - 1));
+        __m128i Hit = _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(A, F0), _mm_cmpeq_epi8(A, F1)),
+                                    _mm_or_si128(_mm_cmpeq_epi8(B, E0), _mm_cmpeq_epi8(B, E1)));
+        for (unsigned Mask = unsigned(_mm_movemask_epi8(Hit)); Mask; Mask &= Mask - 1) {
+          const Int64 At = J + __builtin_ctz(Mask);
+          Int64 I = 1;
+          while (I < M - 1 && Fold[Text[At + I]] == Pat[I]) ++I;
+          if (I >= M - 1) return At;
+        }
+      }
+      From = J;  // the last few starts below
+    }
+  }
+#endif
   for (Int64 J = From; J + M <= To;) {
-    Byte C = Fold[Byte(At(J + M - 1))];
-    if (C == Last) {
+    Byte C = Text[J + M - 1];
+    if (Fold[C] == Last) {
       Int64 I = M - 2;
-      while (I >= 0 && Fold[Byte(At(J + I))] == Byte(P[size_t(I)])) --I;
+      while (I >= 0 && Fold[Text[J + I]] == Pat[I]) --I;
       if (I < 0) return J;
     }
     J += Shift[C];
   }
   return -1;
+}
+
+// Case-sensitive search of Text[From, To), the same answer as FindFolded with no folding.
+Int64 FindExact(const Byte* Text, Int64 From, Int64 To, const String& P) {
+  if (To - From < Int64(P.size())) return -1;
+  const void* Hit = memmem(Text + From, size_t(To - From), P.data(), P.size());
+  return Hit ? static_cast<const Byte*>(Hit) - Text : -1;
 }
 
 }  // namespace
@@ -134,13 +176,51 @@ Int64 TVyxStreamBytes::Find(Int64 From, const String& S, Boolean MatchCase, Bool
     To = NextDelimiter(From);
     Stop = std::min(To + 1, FSize);
   }
-  if (FMemory && MatchCase) {
-    const void* Hit = memmem(FMemory + From, size_t(To - From), S.data(), S.size());
-    return Hit ? static_cast<const Byte*>(Hit) - FMemory : -1;
-  }
   const auto& Fold = MatchCase ? IdentityTable() : UpperTable();
-  if (FMemory) return FindFolded([this](Int64 I) { return FMemory[I]; }, From, To, S, Fold);
-  return FindFolded([this](Int64 I) { return Byte(At(I)); }, From, To, S, Fold);
+  const Int64 M = Int64(S.size());
+  if (!MatchCase && (S != FShiftFor || !FShiftReady)) {
+    // The table of the last pattern is kept: the executer asks for the same word hit after hit.
+    FShiftFor = S;
+    FShiftReady = true;
+    FShift.fill(M);
+    for (int C = 0; C < 256; ++C)
+      for (Int64 I = M - 2; I >= 0; --I)
+        if (Fold[size_t(C)] == Byte(S[size_t(I)])) {
+          FShift[size_t(C)] = M - 1 - I;
+          break;
+        }
+  }
+  auto search = [&](const Byte* Text, Int64 A, Int64 B) {
+    return MatchCase ? FindExact(Text, A, B, S) : FindFolded(Text, A, B, S, Fold, FShift);
+  };
+  if (FMemory) return search(FMemory, From, To);
+
+  // Other streams block by block: each block is searched in place, and an occurrence across the
+  // end of a block is looked for in the last M - 1 bytes joined to the first M - 1 of the next.
+  Int64 J = From;
+  std::vector<Byte> seam;
+  while (J + M <= To) {
+    if (J < FBlockStart || J >= FBlockStart + Int64(FBlock.size())) Load(J);
+    const Int64 End = std::min(FBlockStart + Int64(FBlock.size()), To);
+    if (J >= End) return -1;  // the stream ended early
+    const Byte* Base = FBlock.data() - FBlockStart;
+    if (End - J >= M) {
+      Int64 Hit = search(Base, J, End);
+      if (Hit >= 0) return Hit;
+      J = End - M + 1;
+    }
+    if (End >= To) return -1;
+    Int64 SeamStart = J;
+    seam.assign(Base + J, Base + End);
+    Load(End);
+    if (FBlockStart != End || FBlock.empty()) return -1;
+    Int64 More = std::min({M - 1, Int64(FBlock.size()), To - End});
+    seam.insert(seam.end(), FBlock.begin(), FBlock.begin() + More);
+    Int64 Hit = search(seam.data(), 0, Int64(seam.size()));
+    if (Hit >= 0) return SeamStart + Hit;
+    J = End;
+  }
+  return -1;
 }
 
 Integer VyxHLFindInStream(TStream* Stream, const String& S, Boolean MatchCase, Boolean AcrossDelimiters) {

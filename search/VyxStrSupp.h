@@ -2,6 +2,8 @@
 // substring search over a stream.
 #pragma once
 
+#include <array>
+
 #include <vector>
 
 #include "Classes.h"
@@ -56,4 +58,8 @@ class TVyxStreamBytes {
   std::vector<Byte> FBlock;
   Int64 FBlockStart = 0;
   Int64 FRunStart = -1, FRunEnd = -2;  // no delimiter in [FRunStart, FRunEnd); FRunEnd is one or the end
+  // The folded search's shift table for the pattern FShiftFor.
+  String FShiftFor;
+  bool FShiftReady = false;
+  std::array<Int64, 256> FShift{};
 };

@@ -1,23 +1,23 @@
-// Refine searches over 100 MB of text beside GNU grep on the same text, in the same run.
+// Refine over a 100 MB text file beside GNU grep reading the same file, both as programs started
+// the same way (popen), each printing one count:
 //
-//   plain word      refine "WORD"          vs  grep -c -F WORD
-//   any case        refine "WORD", no case vs  grep -c -F -i WORD
-//   three-word AND  refine "A AND B AND C" vs  grep -c -E 'A|B|C'
+//   plain word      refine_count WORD          vs  grep -c -F WORD
+//   any case        refine_count -i WORD       vs  grep -c -F -i WORD
+//   three-word AND  refine_count "A AND B AND C" vs  grep -c -E 'A|B|C'
 //
-// The text is generated here, the same every run: words of a fixed vocabulary drawn with a skewed
-// frequency, in lines of about 70 characters. grep reads it from a temporary file that the page
-// cache holds after it is written; the evaluator reads it from memory.
+// and, in this process, the any-case search beside the case-sensitive one over a TFileStream of the
+// same file. The text is generated here, the same every run: words of a fixed vocabulary drawn with
+// a skewed frequency, in lines of about 70 characters; the page cache holds the file for both sides.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "RefineBenchWords.h"
 #include "VyxBaseRefine.h"
+#include "VyxBenchRatio.h"
 #include "VyxREFINEParser.h"
 
 namespace {
@@ -50,102 +50,79 @@ TCorpus& Corpus() {
   return C;
 }
 
-std::map<String, double>& Best() {
-  static std::map<String, double> M;
-  return M;
+// Runs Command and returns its wall time; Out gets the number it printed.
+double RunProgram(const String& Command, long& Out) {
+  double t0 = VyxBench::Now();
+  FILE* p = popen(Command.c_str(), "r");
+  if (!p) return -1;
+  if (std::fscanf(p, "%ld", &Out) != 1) Out = -1;
+  pclose(p);
+  return VyxBench::Now() - t0;
 }
 
-void Record(const String& Name, double Seconds) {
-  auto [It, New] = Best().try_emplace(Name, Seconds);
-  if (!New && Seconds < It->second) It->second = Seconds;
-}
-
-void RunRefine(benchmark::State& State, const String& Name, const String& Expression, bool MatchCase = true) {
+void ProgramRatio(benchmark::State& State, const char* Name, const String& OurArgs, const String& GrepArgs,
+                  double Target) {
   TCorpus& C = Corpus();
-  TSegment Code;
-  if (!VyxRefineCompile(Expression, &Code)) {
+  String ours = String(VYX_REFINE_COUNT) + " " + OurArgs + " " + C.File, grep = "grep -c " + GrepArgs + " " + C.File;
+  VyxBench::TRatio r(Name, "ours: " + String("refine_count ") + OurArgs + " FILE; peer: grep -c " + GrepArgs + " FILE",
+                     "100 MB file", Target);
+  long a = 0, b = 0;
+  for (auto _ : State) {
+    bool odd = State.iterations() % 2;
+    double to = 0, tp = 0;
+    if (odd) tp = RunProgram(grep, b);
+    to = RunProgram(ours, a);
+    if (!odd) tp = RunProgram(grep, b);
+    if (to < 0 || tp < 0 || a < 0 || b < 0) {
+      State.SkipWithError("a program failed");
+      return;
+    }
+    r.Add(to, tp);
+  }
+  State.counters["our_hits"] = double(a);
+  State.counters["grep_lines"] = double(b);
+  r.Report(State);
+}
+
+String Quote(const String& S) { return "'" + S + "'"; }
+
+void BM_RefineWord(benchmark::State& S) {
+  ProgramRatio(S, "refine/word", VyxBenchPlainWord, String("-F ") + VyxBenchPlainWord, 1.0);
+}
+void BM_RefineWordNoCase(benchmark::State& S) {
+  ProgramRatio(S, "refine/word-any-case", String("-i ") + VyxBenchPlainWord, String("-F -i ") + VyxBenchPlainWord, 0);
+}
+void BM_RefineAnd3(benchmark::State& S) {
+  ProgramRatio(S, "refine/and3",
+               Quote(String(VyxBenchAndWords[0]) + " AND " + VyxBenchAndWords[1] + " AND " + VyxBenchAndWords[2]),
+               "-E " + Quote(String(VyxBenchAndWords[0]) + "|" + VyxBenchAndWords[1] + "|" + VyxBenchAndWords[2]),
+               1.0);
+}
+BENCHMARK(BM_RefineWord)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefineWordNoCase)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefineAnd3)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Both sides ours, in process, over a file stream of the same file: any case against exact case.
+void BM_RefineNoCaseOverCase(benchmark::State& State) {
+  TCorpus& C = Corpus();
+  TSegment code, upper;
+  if (!VyxRefineCompile(VyxBenchPlainWord, &code) || !VyxRefineCompile(UpperCase(VyxBenchPlainWord), &upper)) {
     State.SkipWithError("expression does not compile");
     return;
   }
-  Integer Hits = 0;
-  for (auto _ : State) {
-    auto T0 = std::chrono::steady_clock::now();
-    TCustomMemoryStream Stream(C.Text.data(), Int64(C.Text.size()));
-    TVyxRefineExecuter E;
-    E.MatchCase = MatchCase;
-    bool Found = E.ExecuteCodeByStream(&Code, &Stream);
-    benchmark::DoNotOptimize(Found);
-    Hits = Integer(E.Detail.empty() ? 0 : E.Detail[0].Positions.size());
-    double S = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-    State.SetIterationTime(S);
-    Record(Name, S);
-  }
-  State.counters["first_word_hits"] = Hits;
-  State.SetBytesProcessed(Int64(State.iterations()) * Int64(C.Text.size()));
+  auto run = [&](TSegment& Code, bool MatchCase) {
+    TFileStream f(C.File, fmOpenRead | fmShareDenyNone);
+    TVyxRefineExecuter e;
+    e.MatchCase = MatchCase;
+    benchmark::DoNotOptimize(e.ExecuteCodeByStream(&Code, &f));
+    return e.Detail.empty() ? size_t(0) : e.Detail[0].Positions.size();
+  };
+  VyxBench::TRatio r("refine/any-case-over-case",
+                     "ours: ExecuteCodeByStream ignoring case; peer: the same, matching case (TFileStream both)",
+                     "100 MB file", 1.5);
+  for (auto _ : State) r.Round([&] { run(upper, false); }, [&] { run(code, true); });
+  r.Report(State);
 }
-
-void RunGrep(benchmark::State& State, const String& Name, const String& Args) {
-  TCorpus& C = Corpus();
-  String Cmd = "grep -c " + Args + " " + C.File;
-  long Lines = 0;
-  for (auto _ : State) {
-    auto T0 = std::chrono::steady_clock::now();
-    FILE* P = popen(Cmd.c_str(), "r");
-    if (!P || std::fscanf(P, "%ld", &Lines) != 1) {
-      if (P) pclose(P);
-      State.SkipWithError("grep failed");
-      return;
-    }
-    pclose(P);
-    double S = std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
-    State.SetIterationTime(S);
-    Record(Name, S);
-  }
-  State.counters["lines"] = double(Lines);
-  State.SetBytesProcessed(Int64(State.iterations()) * Int64(C.Text.size()));
-}
-
-void BM_RefinePlainWord(benchmark::State& S) { RunRefine(S, "refine word", VyxBenchPlainWord); }
-void BM_GrepFixed(benchmark::State& S) { RunGrep(S, "grep -F", String("-F ") + VyxBenchPlainWord); }
-// Ignoring case, the expression is upper-cased beforehand, as the refine component does.
-void BM_RefinePlainWordNoCase(benchmark::State& S) {
-  RunRefine(S, "refine word, any case", UpperCase(VyxBenchPlainWord), false);
-}
-void BM_GrepFixedNoCase(benchmark::State& S) { RunGrep(S, "grep -F -i", String("-F -i ") + VyxBenchPlainWord); }
-void BM_RefineAnd3(benchmark::State& S) {
-  RunRefine(S, "refine and", String(VyxBenchAndWords[0]) + " AND " + VyxBenchAndWords[1] + " AND " +
-                                 VyxBenchAndWords[2]);
-}
-void BM_GrepExtended(benchmark::State& S) {
-  RunGrep(S, "grep -E",
-          String("-E '") + VyxBenchAndWords[0] + "|" + VyxBenchAndWords[1] + "|" + VyxBenchAndWords[2] + "'");
-}
-
-BENCHMARK(BM_RefinePlainWord)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_GrepFixed)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RefinePlainWordNoCase)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_GrepFixedNoCase)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RefineAnd3)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_GrepExtended)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
-
-void PrintRatio(const char* What, const String& Ours, const String& Peer, double Target) {
-  auto& B = Best();
-  if (!B.count(Ours) || !B.count(Peer)) return;
-  double R = B[Ours] / B[Peer];
-  std::printf("%-22s refine %.1f ms, grep %.1f ms: %.2f times grep%s\n", What, B[Ours] * 1e3, B[Peer] * 1e3, R,
-              Target > 0 ? (R <= Target ? " (within the target)" : " (OVER the target)") : "");
-}
+BENCHMARK(BM_RefineNoCaseOverCase)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  std::printf("\nBest times over 100 MB:\n");
-  PrintRatio("plain word", "refine word", "grep -F", 2.0);
-  PrintRatio("word, any case", "refine word, any case", "grep -F -i", 2.0);
-  PrintRatio("three-word AND", "refine and", "grep -E", 0);
-  return 0;
-}

@@ -147,6 +147,62 @@ TEST(WildcardReference, PlainSearchAgrees) {
   EXPECT_GT(Found, 2000);
 }
 
+// Texts long enough for the search to take sixteen starts at a time, in memory and not, with
+// letters whose capitals are other bytes of the code page.
+TEST(WildcardReference, PlainSearchOverLongTextsAgrees) {
+  std::mt19937 Rng(5);
+  int Found = 0;
+  for (int N = 0; N < 4000; ++N) {
+    String Text = RandomText(Rng, "abAB .\xE9\xC9\xFF\x9F", 200);
+    String S = RandomText(Rng, "abAB\xC9\x9F", 1 + Rng() % 4);
+    if (S.empty()) S = "A";
+    bool MatchCase = Rng() % 2, Across = Rng() % 4 != 0;
+    Int64 From = Text.empty() ? 0 : Int64(Rng() % Text.size());
+    TStringStream A(Text), B(Text);
+    TCustomMemoryStream C(Text.data(), Int64(Text.size()));
+    A.SetPosition(From);
+    B.SetPosition(From);
+    C.SetPosition(From);
+    Integer Want = RefFindInStream(&A, S, MatchCase, Across);
+    ASSERT_EQ(VyxHLFindInStream(&B, S, MatchCase, Across), Want) << "[" << Text << "] [" << S << "] " << From;
+    ASSERT_EQ(VyxHLFindInStream(&C, S, MatchCase, Across), Want) << "[" << Text << "] [" << S << "] " << From;
+    if (Want >= 0) ++Found;
+  }
+  EXPECT_GT(Found, 1000);
+}
+
+// A stream that is not in memory is searched a block at a time: occurrences that start just before,
+// on and after a block boundary (64 KB) are found where the search over memory finds them.
+TEST(WildcardReference, PlainSearchAcrossBlocksAgrees) {
+  const Int64 Block = 1 << 16;
+  for (size_t M : {size_t(1), size_t(2), size_t(7), size_t(30)}) {
+    String Pat;
+    for (size_t I = 0; I < M; ++I) Pat += Char('K' + I % 5);
+    for (Int64 Boundary : {Block, 2 * Block})
+      for (Int64 Shift = -Int64(M) - 1; Shift <= 1; ++Shift)
+        for (bool MatchCase : {true, false}) {
+          SCOPED_TRACE("length " + std::to_string(M) + " at " + std::to_string(Boundary + Shift) +
+                       (MatchCase ? " case" : " any case"));
+          String Text(size_t(3 * Block + 100), 'x');
+          String Put = MatchCase ? Pat : LowerCase(Pat);
+          Text.replace(size_t(Boundary + Shift), M, Put);
+          TStringStream File(Text);
+          TCustomMemoryStream Mem(Text.data(), Int64(Text.size()));
+          for (Int64 From : {Int64(0), Boundary - Block / 2, Boundary + Shift}) {
+            File.SetPosition(From);
+            Mem.SetPosition(From);
+            Integer Want = VyxHLFindInStream(&Mem, Pat, MatchCase, true);
+            ASSERT_EQ(Want, Integer(Boundary + Shift));
+            ASSERT_EQ(VyxHLFindInStream(&File, Pat, MatchCase, true), Want) << "from " << From;
+            ASSERT_EQ(File.GetPosition(), Mem.GetPosition());
+          }
+          // Past the only occurrence there is none, in either.
+          File.SetPosition(Boundary + Shift + 1);
+          EXPECT_EQ(VyxHLFindInStream(&File, Pat, MatchCase, true), -1);
+        }
+  }
+}
+
 TEST(WildcardReference, WildcardSearchAgrees) {
   std::mt19937 Rng(11);
   int Found = 0;
