@@ -1,16 +1,15 @@
 // Cross-thread SendMessage round trips and posted-message throughput, each beside the same traffic
-// through a plain mutex and condition variable queue; the ratios are printed at the end.
+// through a plain mutex and condition-variable queue handing each message to the same window
+// procedure; the two sides run interleaved.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <deque>
-#include <map>
 #include <mutex>
-#include <string>
 #include <thread>
 
+#include "VyxBenchRatio.h"
 #include "WinUser.h"
 
 namespace {
@@ -57,139 +56,125 @@ struct WindowThread {
   }
 };
 
-void BM_SendMessageCrossThread(benchmark::State& State) {
-  WindowThread target;
-  for (auto _ : State) {
-    LRESULT sum = 0;
-    for (int i = 0; i < kRoundTrips; ++i) sum += SendMessage(target.Wnd, WM_WORK, WPARAM(i), 0);
-    benchmark::DoNotOptimize(sum);
-  }
-  State.SetItemsProcessed(State.iterations() * kRoundTrips);
+LRESULT SendRound(HWND Target) {
+  LRESULT sum = 0;
+  for (int i = 0; i < kRoundTrips; ++i) sum += SendMessage(Target, WM_WORK, WPARAM(i), 0);
+  return sum;
 }
 
-void BM_CondVarRoundTrip(benchmark::State& State) {
-  std::mutex lock;
-  std::condition_variable requestCv, replyCv;
-  bool hasRequest = false, hasReply = false, stop = false;
-  WPARAM request = 0;
-  LRESULT reply = 0;
-  std::thread server([&] {
-    std::unique_lock<std::mutex> l(lock);
-    for (;;) {
-      requestCv.wait(l, [&] { return hasRequest || stop; });
-      if (stop) return;
-      hasRequest = false;
-      reply = LRESULT(request + 1);
-      hasReply = true;
-      replyCv.notify_one();
+// The peer of a cross-thread SendMessage: a request and its reply through a mutex and two
+// condition variables, answered by a server thread with the same window procedure.
+struct TCondVarServer {
+  std::mutex Lock;
+  std::condition_variable RequestCv, ReplyCv;
+  bool HasRequest = false, HasReply = false, Stop = false;
+  WPARAM Request = 0;
+  LRESULT Reply = 0;
+  std::thread Server;
+  TCondVarServer() {
+    Server = std::thread([this] {
+      std::unique_lock<std::mutex> l(Lock);
+      for (;;) {
+        RequestCv.wait(l, [&] { return HasRequest || Stop; });
+        if (Stop) return;
+        HasRequest = false;
+        Reply = CountingProc(0, WM_WORK, Request, 0);
+        HasReply = true;
+        ReplyCv.notify_one();
+      }
+    });
+  }
+  ~TCondVarServer() {
+    {
+      std::lock_guard<std::mutex> g(Lock);
+      Stop = true;
     }
-  });
-  for (auto _ : State) {
+    RequestCv.notify_one();
+    Server.join();
+  }
+  LRESULT Round() {
     LRESULT sum = 0;
     for (int i = 0; i < kRoundTrips; ++i) {
-      std::unique_lock<std::mutex> l(lock);
-      request = WPARAM(i);
-      hasRequest = true;
-      requestCv.notify_one();
-      replyCv.wait(l, [&] { return hasReply; });
-      hasReply = false;
-      sum += reply;
+      std::unique_lock<std::mutex> l(Lock);
+      Request = WPARAM(i);
+      HasRequest = true;
+      RequestCv.notify_one();
+      ReplyCv.wait(l, [&] { return HasReply; });
+      HasReply = false;
+      sum += Reply;
     }
-    benchmark::DoNotOptimize(sum);
-  }
-  {
-    std::lock_guard<std::mutex> g(lock);
-    stop = true;
-  }
-  requestCv.notify_one();
-  server.join();
-  State.SetItemsProcessed(State.iterations() * kRoundTrips);
-}
-
-// A worker posts kPosts messages to a window of this thread, which takes them with GetMessage.
-void BM_PostMessages(benchmark::State& State) {
-  HWND h = CreateWindowEx(0, BenchClass(), "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
-  for (auto _ : State) {
-    std::thread poster([h] {
-      for (int i = 0; i < kPosts; ++i) PostMessage(h, WM_WORK, WPARAM(i), 0);
-    });
-    MSG m;
-    WPARAM last = 0;
-    for (int got = 0; got < kPosts && GetMessage(&m, 0, 0, 0); ++got) {
-      DispatchMessage(&m);
-      last = m.wParam;
-    }
-    poster.join();
-    benchmark::DoNotOptimize(last);
-  }
-  DestroyWindow(h);
-  State.SetItemsProcessed(State.iterations() * kPosts);
-}
-
-void BM_CondVarQueue(benchmark::State& State) {
-  for (auto _ : State) {
-    std::mutex lock;
-    std::condition_variable cv;
-    std::deque<MSG> queue;
-    std::thread poster([&] {
-      for (int i = 0; i < kPosts; ++i) {
-        MSG m;
-        m.message = WM_WORK;
-        m.wParam = WPARAM(i);
-        std::lock_guard<std::mutex> g(lock);
-        queue.push_back(m);
-        cv.notify_one();
-      }
-    });
-    WPARAM last = 0;
-    for (int got = 0; got < kPosts; ++got) {
-      MSG m;
-      {
-        std::unique_lock<std::mutex> l(lock);
-        cv.wait(l, [&] { return !queue.empty(); });
-        m = queue.front();
-        queue.pop_front();
-      }
-      last = WPARAM(CountingProc(0, m.message, m.wParam, m.lParam));
-    }
-    poster.join();
-    benchmark::DoNotOptimize(last);
-  }
-  State.SetItemsProcessed(State.iterations() * kPosts);
-}
-
-BENCHMARK(BM_SendMessageCrossThread)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_CondVarRoundTrip)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_PostMessages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_CondVarQueue)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Keeps each run's real time per iteration, so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& r : Runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
+    return sum;
   }
 };
 
-void PrintRatio(const RatioReporter& R, const char* Ours, const char* Peer) {
-  auto a = R.Times.find(std::string(Ours) + "/iterations:5/real_time");
-  auto b = R.Times.find(std::string(Peer) + "/iterations:5/real_time");
-  if (a == R.Times.end()) a = R.Times.find(std::string(Ours) + "/iterations:3/real_time");
-  if (b == R.Times.end()) b = R.Times.find(std::string(Peer) + "/iterations:3/real_time");
-  if (a == R.Times.end() || b == R.Times.end() || b->second <= 0) return;
-  std::printf("%-28s / %-22s = %.2f\n", Ours, Peer, a->second / b->second);
+// A worker posts kPosts messages to a window of this thread, which takes them with GetMessage.
+WPARAM PostRound(HWND H) {
+  std::thread poster([H] {
+    for (int i = 0; i < kPosts; ++i) PostMessage(H, WM_WORK, WPARAM(i), 0);
+  });
+  MSG m;
+  WPARAM last = 0;
+  for (int got = 0; got < kPosts && GetMessage(&m, 0, 0, 0); ++got) {
+    DispatchMessage(&m);
+    last = m.wParam;
+  }
+  poster.join();
+  return last;
 }
+
+// The same traffic through a deque under a mutex with a condition variable, each message handed to
+// the same window procedure.
+WPARAM CondVarQueueRound() {
+  std::mutex lock;
+  std::condition_variable cv;
+  std::deque<MSG> queue;
+  std::thread poster([&] {
+    for (int i = 0; i < kPosts; ++i) {
+      MSG m{};
+      m.message = WM_WORK;
+      m.wParam = WPARAM(i);
+      std::lock_guard<std::mutex> g(lock);
+      queue.push_back(m);
+      cv.notify_one();
+    }
+  });
+  WPARAM last = 0;
+  for (int got = 0; got < kPosts; ++got) {
+    MSG m;
+    {
+      std::unique_lock<std::mutex> l(lock);
+      cv.wait(l, [&] { return !queue.empty(); });
+      m = queue.front();
+      queue.pop_front();
+    }
+    CountingProc(0, m.message, m.wParam, m.lParam);
+    last = m.wParam;
+  }
+  poster.join();
+  return last;
+}
+
+void BM_SendMessageRatio(benchmark::State& State) {
+  WindowThread target;
+  TCondVarServer peer;
+  VyxBench::TRatio r("messages/send", "ours: cross-thread SendMessage round trips; peer: mutex and condition-variable "
+                     "request and reply", "100000 round trips", 0);
+  for (auto _ : State)
+    r.Round([&] { benchmark::DoNotOptimize(SendRound(target.Wnd)); },
+            [&] { benchmark::DoNotOptimize(peer.Round()); });
+  r.Report(State);
+}
+BENCHMARK(BM_SendMessageRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void BM_PostMessageRatio(benchmark::State& State) {
+  HWND h = CreateWindowEx(0, BenchClass(), "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
+  VyxBench::TRatio r("messages/post", "ours: PostMessage from a worker, GetMessage and DispatchMessage; peer: a "
+                     "mutex and condition-variable queue into the same window procedure", "1000000 messages", 1.3);
+  for (auto _ : State)
+    r.Round([&] { benchmark::DoNotOptimize(PostRound(h)); }, [&] { benchmark::DoNotOptimize(CondVarQueueRound()); });
+  DestroyWindow(h);
+  r.Report(State);
+}
+BENCHMARK(BM_PostMessageRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintRatio(reporter, "BM_SendMessageCrossThread", "BM_CondVarRoundTrip");
-  PrintRatio(reporter, "BM_PostMessages", "BM_CondVarQueue");
-  benchmark::Shutdown();
-  return 0;
-}

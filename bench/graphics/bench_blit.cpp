@@ -1,12 +1,13 @@
-// Blits of a 1920 x 1080 surface beside pixman doing the same work; prints our time over pixman's.
+// Blits of a 1920 x 1080 surface: copies and stretches beside pixman doing the same work, and the
+// colour-keyed TransparentBlt beside a plain and an SSE2 colour-keyed copy giving the same pixels.
 #include <benchmark/benchmark.h>
+#include <emmintrin.h>
 #include <pixman.h>
 
-#include <cstdio>
-#include <map>
-#include <string>
+#include <cstring>
 
 #include "GdiInternal.h"
+#include "VyxBenchRatio.h"
 #include "WinGDI.h"
 
 namespace {
@@ -37,78 +38,75 @@ struct TSurface {
   }
 };
 
-void BM_BitBlt_Vyx(benchmark::State& S) {
-  TSurface a(W, H, 1), b(W, H, 2);
-  for (auto _ : S) BitBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, SRCCOPY);
-  benchmark::DoNotOptimize(b.Bits[7]);
-}
-void BM_BitBlt_Pixman(benchmark::State& S) {
-  TSurface a(W, H, 1), b(W, H, 2);
-  for (auto _ : S) pixman_image_composite32(PIXMAN_OP_SRC, a.Pix, nullptr, b.Pix, 0, 0, 0, 0, 0, 0, W, H);
-  benchmark::DoNotOptimize(b.Bits[7]);
+// The colour-keyed copy TransparentBlt does at 1:1, written plainly: every pixel not of the key.
+void KeyedCopyPlain(const uint32_t* Src, uint32_t* Dst, int N, uint32_t Key) {
+  for (int i = 0; i < N; ++i)
+    if ((Src[i] & 0xFFFFFF) != Key) Dst[i] = Src[i] & 0xFFFFFF;
 }
 
-void BM_StretchBlt_Vyx(benchmark::State& S) {
+// The same with SSE2, four pixels at a time.
+void KeyedCopySse2(const uint32_t* Src, uint32_t* Dst, int N, uint32_t Key) {
+  int i = 0;
+  const __m128i rgb = _mm_set1_epi32(0xFFFFFF), key = _mm_set1_epi32(int(Key));
+  for (; i + 4 <= N; i += 4) {
+    __m128i s = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Src + i)), rgb);
+    __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Dst + i));
+    __m128i k = _mm_cmpeq_epi32(s, key);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Dst + i), _mm_or_si128(_mm_and_si128(k, d), _mm_andnot_si128(k, s)));
+  }
+  KeyedCopyPlain(Src + i, Dst + i, N - i, Key);
+}
+
+void BM_BitBltRatio(benchmark::State& S) {
+  TSurface a(W, H, 1), b(W, H, 2);
+  VyxBench::TRatio r("blit/copy", "ours: BitBlt SRCCOPY; peer: pixman_image_composite32 PIXMAN_OP_SRC", "1920x1080", 1.5);
+  for (auto _ : S)
+    r.Round([&] { BitBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, SRCCOPY); },
+            [&] { pixman_image_composite32(PIXMAN_OP_SRC, a.Pix, nullptr, b.Pix, 0, 0, 0, 0, 0, 0, W, H); });
+  benchmark::DoNotOptimize(b.Bits[7]);
+  r.Report(S);
+}
+BENCHMARK(BM_BitBltRatio)->Unit(benchmark::kMillisecond)->Iterations(40);
+
+void BM_StretchBltRatio(benchmark::State& S) {
   TSurface a(W / 2, H / 2, 1), b(W, H, 2);
   SetStretchBltMode(b.DC, COLORONCOLOR);
-  for (auto _ : S) StretchBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, W / 2, H / 2, SRCCOPY);
-  benchmark::DoNotOptimize(b.Bits[7]);
-}
-void BM_StretchBlt_Pixman(benchmark::State& S) {
-  TSurface a(W / 2, H / 2, 1), b(W, H, 2);
   pixman_transform_t t;
   pixman_transform_init_scale(&t, pixman_double_to_fixed(0.5), pixman_double_to_fixed(0.5));
   pixman_image_set_transform(a.Pix, &t);
   pixman_image_set_filter(a.Pix, PIXMAN_FILTER_NEAREST, nullptr, 0);
-  for (auto _ : S) pixman_image_composite32(PIXMAN_OP_SRC, a.Pix, nullptr, b.Pix, 0, 0, 0, 0, 0, 0, W, H);
+  VyxBench::TRatio r("blit/stretch", "ours: StretchBlt 2x COLORONCOLOR; peer: pixman nearest-filter 2x scale",
+                     "960x540 -> 1920x1080", 1.5);
+  for (auto _ : S)
+    r.Round([&] { StretchBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, W / 2, H / 2, SRCCOPY); },
+            [&] { pixman_image_composite32(PIXMAN_OP_SRC, a.Pix, nullptr, b.Pix, 0, 0, 0, 0, 0, 0, W, H); });
   benchmark::DoNotOptimize(b.Bits[7]);
+  r.Report(S);
 }
+BENCHMARK(BM_StretchBltRatio)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// A sprite sheet where one pixel in four is the key colour; pixman composites the same picture with
-// those pixels made fully transparent.
-void BM_Transparent_Vyx(benchmark::State& S) {
-  TSurface a(W, H, 1), b(W, H, 2);
+// A sprite sheet where one pixel in four is the key colour, copied 1:1 without those pixels.
+template <bool Simd>
+void BM_TransparentRatio(benchmark::State& S) {
+  TSurface a(W, H, 1), b(W, H, 2), c(W, H, 2);
   for (int i = 0; i < W * H; i += 4) a.Bits[i] = 0x7F007F;
-  for (auto _ : S) TransparentBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, W, H, RGB(0x7F, 0, 0x7F));
-  benchmark::DoNotOptimize(b.Bits[7]);
-}
-void BM_Transparent_Pixman(benchmark::State& S) {
-  TSurface a(W, H, 1), b(W, H, 2);
-  for (int i = 0; i < W * H; ++i) a.Bits[i] = (i % 4 == 0) ? 0 : (a.Bits[i] | 0xFF000000u);
-  pixman_image_t* src = pixman_image_create_bits(PIXMAN_a8r8g8b8, W, H, a.Bits, W * 4);
-  for (auto _ : S) pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, b.Pix, 0, 0, 0, 0, 0, 0, W, H);
-  pixman_image_unref(src);
-  benchmark::DoNotOptimize(b.Bits[7]);
-}
-
-BENCHMARK(BM_BitBlt_Vyx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BitBlt_Pixman)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StretchBlt_Vyx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StretchBlt_Pixman)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Transparent_Vyx)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Transparent_Pixman)->Unit(benchmark::kMillisecond);
-
-// Keeps the time of each run so that main can print the ratios.
-class TRatioReporter : public benchmark::ConsoleReporter {
- public:
-  std::map<std::string, double> Times;
-  void ReportRuns(const std::vector<Run>& Runs) override {
-    for (const Run& r : Runs) Times[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(Runs);
+  TransparentBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, W, H, RGB(0x7F, 0, 0x7F));
+  (Simd ? KeyedCopySse2 : KeyedCopyPlain)(a.Bits, c.Bits, W * H, 0x7F007F);
+  if (std::memcmp(b.Bits, c.Bits, size_t(W) * H * 4) != 0) {
+    S.SkipWithError("the two sides give different pixels");
+    return;
   }
-};
+  VyxBench::TRatio r(Simd ? "blit/transparent-sse2" : "blit/transparent-plain",
+                     Simd ? "ours: TransparentBlt 1:1; peer: colour-keyed copy, SSE2 loop"
+                          : "ours: TransparentBlt 1:1; peer: colour-keyed copy, plain loop",
+                     "1920x1080", 0);
+  for (auto _ : S)
+    r.Round([&] { TransparentBlt(b.DC, 0, 0, W, H, a.DC, 0, 0, W, H, RGB(0x7F, 0, 0x7F)); },
+            [&] { (Simd ? KeyedCopySse2 : KeyedCopyPlain)(a.Bits, c.Bits, W * H, 0x7F007F); });
+  benchmark::DoNotOptimize(b.Bits[7]);
+  r.Report(S);
+}
+BENCHMARK(BM_TransparentRatio<false>)->Name("BM_TransparentRatio_Plain")->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_TransparentRatio<true>)->Name("BM_TransparentRatio_Sse2")->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  TRatioReporter rep;
-  benchmark::RunSpecifiedBenchmarks(&rep);
-  for (const char* n : {"BitBlt", "StretchBlt", "Transparent"}) {
-    std::string a = std::string("BM_") + n + "_Vyx", b = std::string("BM_") + n + "_Pixman";
-    if (rep.Times.count(a) && rep.Times.count(b) && rep.Times[b] > 0)
-      std::printf("%-12s ours / pixman = %.2f (target <= 1.5)\n", n, rep.Times[a] / rep.Times[b]);
-  }
-  benchmark::Shutdown();
-  return 0;
-}
