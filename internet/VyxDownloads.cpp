@@ -28,6 +28,7 @@ void TVyxProcessDownloadThread::Execute() {
     }
   }
   Finished = true;
+  Downloads->WorkerFinished();
 }
 
 TVyxProcessThread::~TVyxProcessThread() {
@@ -150,19 +151,23 @@ Boolean TVyxDownloads::Process() {
     }
     for (;;) {
       bool AllDone;
+      // Reset before looking, so that a worker ending after the look still wakes the wait below.
+      FWorkerDone.ResetEvent();
       {
         std::lock_guard<std::recursive_mutex> L(FItemsLock);
         AllDone = std::all_of(FWorkers.begin(), FWorkers.end(), [](auto* W) { return W->Finished.load(); });
       }
       if (AllDone) break;
       if (FDestroying.load() && !FTerminated.load()) Terminate();
-      // On the creating thread the wait serves the events the workers send.
+      // Woken by a worker's end; on the creating thread the wait also serves the events the workers
+      // send. The time limit only bounds how late a destruction begun meanwhile is noticed.
+      HANDLE Done = FWorkerDone.GetHandle();
       if (OnOwnerThread) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 30, QS_SENDMESSAGE);
+        MsgWaitForMultipleObjects(1, &Done, FALSE, 250, QS_SENDMESSAGE);
         MSG Msg;
         PeekMessage(&Msg, 0, WM_SYNCEXEC, WM_SYNCEXEC, PM_NOREMOVE);  // serves the sent calls
       } else {
-        Sleep(30);
+        FWorkerDone.WaitFor(250);
       }
     }
   } catch (...) {

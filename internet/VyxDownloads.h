@@ -89,6 +89,8 @@ class TVyxDownloads : public TCollection {
   TVyxDownloadItem* GetNextServer(TVyxProcessDownloadThread* Thread);
   // Called by a worker when it is done with an item from GetNextServer.
   void ReleaseItem(TVyxDownloadItem* Item);
+  // Called by a worker as it ends, after setting its Finished: wakes the run waiting for the batch.
+  void WorkerFinished() { FWorkerDone.SetEvent(); }
 
   TVyxDownloadState GetState() const { return FState.load(); }
   Boolean GetTerminated() const { return FTerminated.load(); }
@@ -122,6 +124,7 @@ class TVyxDownloads : public TCollection {
   mutable std::recursive_mutex FItemsLock;
   std::mutex FProgressLock;
   std::mutex FRunLock;  // one run at a time
+  SyncObjs::TEvent FWorkerDone;  // set by each worker that ends; the run waits on it, not polling
   DWORD FStartTick = 0;
   Int64 FTotalBytes = 0;
   std::vector<TVyxDownloadItem*> FPendingDeletions;

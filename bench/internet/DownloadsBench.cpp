@@ -1,69 +1,86 @@
-// Many small and a few large files from a loopback server through 8 workers, beside
-// curl --parallel --parallel-max 8 fetching the same URLs in the same run.
+// Downloads from a loopback server in this process, both sides as programs started the same way
+// (popen) with 8 at a time: our driver download_all (a download collection of 8 workers) beside
+// curl --parallel --parallel-max 8 -s to /dev/null, on the same URLs. Wall time and the children's
+// CPU time are compared; each program prints or writes the downloads it made.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "../../tests/internet/TestHttpServer.h"
-#include "VyxDownloads.h"
+#include "VyxBenchRatio.h"
 
 namespace {
 
-double Seconds(std::chrono::steady_clock::time_point Start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
+double ChildrenCpu() {
+  rusage u{};
+  getrusage(RUSAGE_CHILDREN, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void Fetch(benchmark::State& State, int Files, size_t Bytes) {
+// Runs Command to its end; Wall and Cpu get its times, the result is its exit status.
+int Run(const std::string& Command, double& Wall, double& Cpu) {
+  double c0 = ChildrenCpu(), t0 = VyxBench::Now();
+  FILE* p = popen(Command.c_str(), "r");
+  if (!p) return -1;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, p)) {
+  }
+  int rc = pclose(p);
+  Wall = VyxBench::Now() - t0;
+  Cpu = ChildrenCpu() - c0;
+  return rc;
+}
+
+void Fetch(benchmark::State& State, int Files, size_t Bytes, const char* Name) {
   TTestHttpServer Server;
   Server.On("*", [Bytes](const TTestRequest&) {
     TTestResponse R;
     R.Body.assign(Bytes, 'x');
     return R;
   });
-  std::vector<std::string> Urls;
-  for (int I = 0; I < Files; ++I) Urls.push_back(Server.Url("/f" + std::to_string(I)));
-  std::string Config = "/tmp/vyxbench_" + std::to_string(getpid()) + ".cfg";
+  std::string base = "/tmp/vyxbench_" + std::to_string(getpid());
+  std::string config = base + ".cfg", list = base + ".list";
   {
-    std::ofstream C(Config);
-    for (const auto& U : Urls) C << "url = \"" << U << "\"\noutput = \"/dev/null\"\n";
-  }
-  double Ours = 0, Peer = 0;
-  for (auto _ : State) {
-    TVyxDownloads D;
-    D.ThreadCount = 8;
-    for (const auto& U : Urls) {
-      TVyxDownloadItem* I = D.Add();
-      I->URL = U;
-      I->Ready = true;
+    std::ofstream c(config), l(list);
+    for (int i = 0; i < Files; ++i) {
+      std::string u = Server.Url("/f" + std::to_string(i));
+      c << "url = \"" << u << "\"\noutput = \"/dev/null\"\n";
+      l << u << "\n";
     }
-    auto T0 = std::chrono::steady_clock::now();
-    D.Process();
-    Ours = Seconds(T0);
-    for (int I = 0; I < D.Count(); ++I)
-      if (D.Items(I)->State.load() != DS_PROCESSED || D.Items(I)->GetData()->GetSize() != Int64(Bytes))
-        State.SkipWithError("a download failed");
-    std::string Cmd = "curl -s --parallel --parallel-max 8 -K " + Config;
-    auto T1 = std::chrono::steady_clock::now();
-    if (std::system(Cmd.c_str()) != 0) State.SkipWithError("curl failed");
-    Peer = Seconds(T1);
-    State.SetIterationTime(Ours);
   }
-  std::remove(Config.c_str());
-  State.counters["netreach_s"] = Ours;
-  State.counters["curl_s"] = Peer;
-  State.counters["ratio"] = Peer > 0 ? Ours / Peer : 0;
-  std::printf("%d files of %zu bytes: netreach %.3f s, curl %.3f s, ratio %.2f (target <= 1.2)\n", Files, Bytes,
-              Ours, Peer, Peer > 0 ? Ours / Peer : 0.0);
+  const std::string ours = std::string(VYX_DOWNLOAD_ALL) + " " + list + " > /dev/null";
+  const std::string curl = "curl -s --parallel --parallel-max 8 -K " + config;
+  std::string size = std::to_string(Files) + " x " + std::to_string(Bytes / 1024) + " KB";
+  VyxBench::TRatio wall(std::string(Name) + "-wall", "ours: download_all, 8 workers; peer: curl --parallel "
+                        "--parallel-max 8 to /dev/null (wall time)", size, 1.2);
+  VyxBench::TRatio cpu(std::string(Name) + "-cpu", "the same two programs, CPU time (user + system)", size, 1.5);
+  for (auto _ : State) {
+    double ow = 0, oc = 0, pw = 0, pc = 0;
+    bool peerFirst = State.iterations() % 2;
+    int rp = peerFirst ? Run(curl, pw, pc) : 0;
+    int ro = Run(ours, ow, oc);
+    if (!peerFirst) rp = Run(curl, pw, pc);
+    if (ro != 0 || rp != 0) {
+      State.SkipWithError("a program failed (is curl installed?)");
+      break;
+    }
+    wall.Add(ow, pw);
+    cpu.Add(oc, pc);
+  }
+  std::remove(config.c_str());
+  std::remove(list.c_str());
+  wall.Report(State);
+  cpu.Report(State);
 }
 
-void BM_Downloads1000x10k(benchmark::State& S) { Fetch(S, 1000, 10 * 1024); }
-void BM_Downloads20x5M(benchmark::State& S) { Fetch(S, 20, 5 * 1024 * 1024); }
+void BM_Downloads1000x10k(benchmark::State& S) { Fetch(S, 1000, 10 * 1024, "downloads/1000x10k"); }
+void BM_Downloads20x5M(benchmark::State& S) { Fetch(S, 20, 5 * 1024 * 1024, "downloads/20x5M"); }
 
-BENCHMARK(BM_Downloads1000x10k)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Downloads20x5M)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Downloads1000x10k)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Downloads20x5M)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

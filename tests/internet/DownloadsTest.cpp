@@ -1,6 +1,9 @@
 // The download collection: workers, events on the creating thread, stops and destruction.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -270,6 +273,50 @@ TEST(DownloadsDestroy, WhileASynchronousRunOnAnotherThreadReports) {
   ASSERT_TRUE(PumpUntil([&] { return Progress.load() > 3; }));
   delete D;  // must neither deadlock nor wait for every file
   Runner.join();
+}
+
+}  // namespace
+
+namespace {
+
+// A run ends when its last worker does, woken by it rather than finding out at a later look: under
+// a clock that never moves by itself, a run that looked again only after a timed wait would never
+// end. Both the creating thread's wait (which serves sent calls) and another thread's are covered.
+TEST(DownloadsEnd, TheLastWorkerWakesTheRun) {
+  TTestHttpServer Server;
+  Server.On("*", [](const TTestRequest& R) { return Text("body of " + R.Path); });
+  TVyxVirtualClock Clock;
+  VyxSetClock(&Clock);
+  for (bool OnCreatingThread : {true, false}) {
+    SCOPED_TRACE(OnCreatingThread ? "run on the creating thread" : "run on another thread");
+    std::unique_ptr<TVyxDownloads> Made;
+    if (!OnCreatingThread) {
+      Made = std::make_unique<TVyxDownloads>();
+      for (int I = 0; I < 5; ++I) AddItem(*Made, Server.Url("/e" + std::to_string(I)));
+    }
+    std::atomic<int> Processed{0};
+    std::promise<void> Ended;
+    std::future<void> EndedF = Ended.get_future();
+    std::thread Runner([&] {
+      std::unique_ptr<TVyxDownloads> Own;
+      TVyxDownloads* D = Made.get();
+      if (OnCreatingThread) {
+        Own = std::make_unique<TVyxDownloads>();
+        D = Own.get();
+        for (int I = 0; I < 5; ++I) AddItem(*D, Server.Url("/e" + std::to_string(I)));
+      }
+      D->Process();
+      for (int I = 0; I < D->Count(); ++I) Processed += D->Items(I)->State.load() == DS_PROCESSED;
+      Ended.set_value();
+    });
+    // Only a hang guard: the run is given real time, and the clock is moved only if it did not end.
+    bool Woken = EndedF.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    while (EndedF.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready) Clock.Advance(1000);
+    Runner.join();
+    EXPECT_TRUE(Woken) << "the run only ended once the clock moved";
+    EXPECT_EQ(Processed.load(), 5);
+  }
+  VyxSetClock(nullptr);
 }
 
 }  // namespace
