@@ -55,8 +55,8 @@ void Fetch(benchmark::State& State, int Files, size_t Bytes, const char* Name) {
   const std::string ours = std::string(VYX_DOWNLOAD_ALL) + " " + list + " > /dev/null";
   const std::string curl = "curl -s --parallel --parallel-max 8 -K " + config;
   std::string size = std::to_string(Files) + " x " + std::to_string(Bytes / 1024) + " KB";
-  VyxBench::TRatio wall(std::string(Name) + "-wall", "ours: download_all, 8 workers; peer: curl --parallel "
-                        "--parallel-max 8 to /dev/null (wall time)", size, 1.2);
+  VyxBench::TRatio wall(std::string(Name) + "-wall", "ours: download_all, 8 workers, bodies dropped; peer: curl "
+                        "--parallel --parallel-max 8 to /dev/null (wall time)", size, 1.2);
   VyxBench::TRatio cpu(std::string(Name) + "-cpu", "the same two programs, CPU time (user + system)", size, 1.5);
   for (auto _ : State) {
     double ow = 0, oc = 0, pw = 0, pc = 0;
