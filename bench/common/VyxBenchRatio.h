@@ -69,7 +69,7 @@ class TRatio {
     State.counters["peer_ms"] = Median(FPeer_) * 1e3;
     char target[32] = "-";
     if (FTarget > 0) std::snprintf(target, sizeof target, "%.2f", FTarget);
-    std::printf("%s: %s\n  %s, %zu rounds: ours %.3f ms, peer %.3f ms (medians); ratio min %.2f, median %.2f, "
+    std::printf("%s: %s\n  %s, %zu rounds: ours %.4g ms, peer %.4g ms (medians); ratio min %.2f, median %.2f, "
                 "target %s\n",
                 FName.c_str(), FWhat.c_str(), FSize.c_str(), r.size(), Median(FOurs_) * 1e3, Median(FPeer_) * 1e3,
                 mn, md, target);

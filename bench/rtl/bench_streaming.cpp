@@ -164,7 +164,8 @@ void BM_StreamReadRatio(benchmark::State& State) {
 BENCHMARK(BM_StreamReadRatio)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Inserting and freeing one named component: into an owner that holds 10 000 already, beside one
-// that holds 10. Finding the name must not grow with the owner.
+// that holds 10. Each insert and each removal is announced to every sibling (Notification), so this
+// grows with the owner; the name lookup alone is timed next.
 void BM_InsertByNameRatio(benchmark::State& State) {
   TBenchRoot big(nullptr), small(nullptr);
   Fill(big);
@@ -181,5 +182,20 @@ void BM_InsertByNameRatio(benchmark::State& State) {
   r.Report(State);
 }
 BENCHMARK(BM_InsertByNameRatio)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The check a named insert makes: FindComponent among 10 000 siblings beside among 10.
+void BM_FindNameRatio(benchmark::State& State) {
+  TBenchRoot big(nullptr), small(nullptr);
+  Fill(big);
+  for (int i = 0; i < 10; ++i) (new TBenchItem(&small))->SetName("Item" + IntToStr(i));
+  const String names[] = {"Item7", "item3", "Missing"};
+  int k = 0;
+  VyxBench::TRatio r("component/find-name", "ours: FindComponent among 10000 siblings; peer: among 10", "1 lookup", 1);
+  for (auto _ : State)
+    r.Round([&] { benchmark::DoNotOptimize(big.FindComponent(names[k++ % 3])); },
+            [&] { benchmark::DoNotOptimize(small.FindComponent(names[k++ % 3])); }, 20000);
+  r.Report(State);
+}
+BENCHMARK(BM_FindNameRatio)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
