@@ -613,7 +613,9 @@ bool TWinControl::Focused() { return FHandle && ::GetFocus() == FHandle; }
 void TWinControl::WMSetFocus(TWMSetFocus& Message) {
   TWinControl* top = this;
   while (top->FParent) top = top->FParent;
-  top->FocusedControlChanged(this);
+  // A form whose controls are being destroyed gets the focus back from them: it is no new focus.
+  if (!ComponentState().Contains(csDestroying) && !top->ComponentState().Contains(csDestroying))
+    top->FocusedControlChanged(this);
   DefaultHandler(Message);
 }
 

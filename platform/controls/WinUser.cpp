@@ -8,6 +8,7 @@
 
 #include "DisplayBackend.h"
 #include "WinUserInternal.h"
+#include "WinUserUI.h"
 
 using namespace vyx_user;
 
@@ -154,6 +155,8 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
   if (Parent == HWND_MESSAGE) Parent = 0;
   if (X == CW_USEDEFAULT) X = Y = 0;
   if (Width == CW_USEDEFAULT) Width = Height = 0;
+  const bool child = (Style & WS_CHILD) != 0;
+  const bool visible = (Style & WS_VISIBLE) != 0;  // shown once it is made
   HWND h;
   {
     std::lock_guard<std::mutex> g(VyxWaitLock());
@@ -170,9 +173,10 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     w->ClassName = cls->Name;
     w->Instance = Instance;
     w->WndProc = cls->Class.lpfnWndProc;
-    w->Style = Style;
+    w->Style = Style & ~WS_VISIBLE;
+    if (!child) w->Style |= WS_CLIPSIBLINGS;
     w->ExStyle = ExStyle;
-    if (Style & WS_CHILD) {
+    if (child) {
       w->Parent = Parent;
       w->Id = LONG_PTR(Menu);
     } else {
@@ -182,7 +186,10 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     w->Text = WindowName ? WindowName : "";
     w->ThreadId = GetCurrentThreadId();
     auto& siblings = SiblingsLocked(w->Parent);
-    siblings.insert(siblings.begin(), h);
+    if (child)
+      siblings.push_back(h);  // a new child goes below its siblings
+    else
+      siblings.insert(siblings.begin(), h);
     ++cls->Windows;
     queue.Own.emplace(h, w.get());
     Manager().Windows.emplace(h, std::move(w));
@@ -201,15 +208,34 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
   cs.lpszClass = ClassName;
   cs.dwExStyle = ExStyle;
   try {
-    if (!SendMessage(h, WM_NCCREATE, 0, LPARAM(&cs)) || SendMessage(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+    if (!child && ((Style & WS_THICKFRAME) || !(Style & WS_POPUP))) {
+      MINMAXINFO mmi;
+      mmi.ptMaxSize = TPoint(GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+      mmi.ptMaxTrackSize = TPoint(GetSystemMetrics(SM_CXVIRTUALSCREEN), GetSystemMetrics(SM_CYVIRTUALSCREEN));
+      SendMessage(h, WM_GETMINMAXINFO, 0, LPARAM(&mmi));
+    }
+    if (!SendMessage(h, WM_NCCREATE, 0, LPARAM(&cs))) {
       DestroyWindow(h);
       return 0;
     }
+    RECT r = Bounds(X, Y, Width, Height);
+    SendMessage(h, WM_NCCALCSIZE, FALSE, LPARAM(&r));
+    if (SendMessage(h, WM_CREATE, 0, LPARAM(&cs)) == -1) {
+      DestroyWindow(h);
+      return 0;
+    }
+    if (!IsWindow(h)) return 0;
+    SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Word(Width), Word(Height)));
+    SendMessage(h, WM_MOVE, 0, MAKELPARAM(Word(X), Word(Y)));
+    if (child && Parent && !(ExStyle & WS_EX_NOPARENTNOTIFY))
+      SendMessage(Parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, Word(uintptr_t(Menu))), LPARAM(h));
   } catch (...) {
     DestroyWindow(h);
     throw;
   }
+  if (!IsWindow(h)) return 0;
   VyxDisplayWindowPlaced(h);
+  if (visible) ShowWindow(h, SW_SHOW);
   return h;
 }
 
@@ -218,40 +244,43 @@ HWND CreateWindow(const char* ClassName, const char* WindowName, DWORD Style, in
   return CreateWindowEx(0, ClassName, WindowName, Style, X, Y, Width, Height, Parent, Menu, Instance, Param);
 }
 
-BOOL DestroyWindow(HWND Wnd) {
-  std::vector<HWND> children;
-  {
-    std::lock_guard<std::mutex> g(VyxWaitLock());
-    TVyxWindow* w = CheckedLocked(Wnd);
-    if (!w) return FALSE;
-    if (w->ThreadId != GetCurrentThreadId()) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    if (w->Destroying) return TRUE;  // a handler of WM_DESTROY asked again
-    w->Destroying = true;
-  }
-  std::exception_ptr error;
+namespace {
+
+// WM_DESTROY to the window and then to its children, parents first.
+void SendDestroy(HWND Wnd, std::exception_ptr& Error) {
   try {
     SendMessage(Wnd, WM_DESTROY, 0, 0);
   } catch (...) {
-    error = std::current_exception();
+    if (!Error) Error = std::current_exception();
   }
+  std::vector<HWND> children;
   {
     std::lock_guard<std::mutex> g(VyxWaitLock());
     if (TVyxWindow* w = FindLocked(Wnd)) children = w->Children;
   }
-  for (HWND child : children) {
-    try {
-      DestroyWindow(child);
-    } catch (...) {
-      if (!error) error = std::current_exception();
+  for (HWND c : children) {
+    {
+      std::lock_guard<std::mutex> g(VyxWaitLock());
+      TVyxWindow* cw = FindLocked(c);
+      if (!cw || cw->Destroying) continue;
+      cw->Destroying = true;
     }
+    SendDestroy(c, Error);
   }
+}
+
+// WM_NCDESTROY to the children and then to the window, each freed after its own.
+void SendNcDestroy(HWND Wnd, std::exception_ptr& Error) {
+  std::vector<HWND> children;
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    if (TVyxWindow* w = FindLocked(Wnd)) children = w->Children;
+  }
+  for (HWND c : children) SendNcDestroy(c, Error);
   try {
     SendMessage(Wnd, WM_NCDESTROY, 0, 0);
   } catch (...) {
-    if (!error) error = std::current_exception();
+    if (!Error) Error = std::current_exception();
   }
   std::unique_ptr<TVyxWindow> doomed;
   {
@@ -271,6 +300,45 @@ BOOL DestroyWindow(HWND Wnd) {
     }
   }
   VyxDisplayWindowDestroyed(Wnd);
+}
+
+}  // namespace
+
+BOOL DestroyWindow(HWND Wnd) {
+  HWND parent;
+  DWORD style, exStyle;
+  LONG_PTR id;
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    TVyxWindow* w = CheckedLocked(Wnd);
+    if (!w) return FALSE;
+    if (w->ThreadId != GetCurrentThreadId()) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    if (w->Destroying) return TRUE;  // a handler of WM_DESTROY asked again
+    w->Destroying = true;
+    parent = w->Parent;
+    style = w->Style;
+    exStyle = w->ExStyle;
+    id = w->Id;
+  }
+  std::exception_ptr error;
+  try {
+    if (parent && !(exStyle & WS_EX_NOPARENTNOTIFY))
+      SendMessage(parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_DESTROY, Word(id)), LPARAM(Wnd));
+    if (style & WS_VISIBLE) {
+      if (parent)
+        ShowWindow(Wnd, SW_HIDE);
+      else
+        SetWindowPos(Wnd, 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    }
+    VyxWindowGoing(Wnd);  // a hidden window may still hold the focus or the activation
+  } catch (...) {
+    error = std::current_exception();
+  }
+  SendDestroy(Wnd, error);
+  SendNcDestroy(Wnd, error);
   if (error) std::rethrow_exception(error);
   return TRUE;
 }
@@ -291,28 +359,40 @@ HWND GetParent(HWND Wnd) {
   std::lock_guard<std::mutex> g(VyxWaitLock());
   TVyxWindow* w = CheckedLocked(Wnd);
   if (!w) return 0;
-  return (w->Style & WS_CHILD) ? w->Parent : w->Owner;
+  if (w->Style & WS_CHILD) return w->Parent;
+  return (w->Style & WS_POPUP) ? w->Owner : 0;
 }
 
 HWND SetParent(HWND Child, HWND NewParent) {
-  std::lock_guard<std::mutex> g(VyxWaitLock());
-  TVyxWindow* w = CheckedLocked(Child);
-  if (!w) return 0;
-  if (NewParent && !CheckedLocked(NewParent)) return 0;
-  for (TVyxWindow* p = FindLocked(NewParent); p; p = FindLocked(p->Parent))
-    if (p == w) {  // a window cannot become its own descendant
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return 0;
-    }
-  HWND old = w->Parent;
-  Unlink(SiblingsLocked(old), Child);
-  w->Parent = NewParent;
-  if (NewParent)
-    w->Style = (w->Style | WS_CHILD) & ~WS_POPUP;
-  else
-    w->Style &= ~WS_CHILD;
-  auto& siblings = SiblingsLocked(NewParent);
-  siblings.insert(siblings.begin(), Child);
+  bool visible;
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    TVyxWindow* w = CheckedLocked(Child);
+    if (!w) return 0;
+    if (NewParent && !CheckedLocked(NewParent)) return 0;
+    for (TVyxWindow* p = FindLocked(NewParent); p; p = FindLocked(p->Parent))
+      if (p == w) {  // a window cannot become its own descendant
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+      }
+    visible = (w->Style & WS_VISIBLE) != 0;
+  }
+  if (visible) ShowWindow(Child, SW_HIDE);
+  HWND old;
+  TRect bounds;
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    TVyxWindow* w = FindLocked(Child);
+    if (!w) return 0;
+    old = w->Parent;
+    Unlink(SiblingsLocked(old), Child);
+    w->Parent = NewParent && FindLocked(NewParent) ? NewParent : 0;
+    auto& siblings = SiblingsLocked(w->Parent);
+    siblings.insert(siblings.begin(), Child);
+    bounds = w->Bounds;
+  }
+  SetWindowPos(Child, HWND_TOP, bounds.Left, bounds.Top, 0, 0, SWP_NOSIZE);
+  if (visible) ShowWindow(Child, SW_SHOW);
   return old;
 }
 
@@ -367,6 +447,25 @@ LONG_PTR GetWindowLong(HWND Wnd, int Index) {
 }
 
 LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewLong) {
+  if (Index == GWL_STYLE || Index == GWL_EXSTYLE) {
+    STYLESTRUCT ss;
+    {
+      std::lock_guard<std::mutex> g(VyxWaitLock());
+      TVyxWindow* w = CheckedLocked(Wnd);
+      if (!w) return 0;
+      ss.styleOld = Index == GWL_STYLE ? w->Style : w->ExStyle;
+    }
+    ss.styleNew = DWORD(NewLong);
+    SendMessage(Wnd, WM_STYLECHANGING, WPARAM(Index), LPARAM(&ss));  // the handler may change styleNew
+    {
+      std::lock_guard<std::mutex> g(VyxWaitLock());
+      TVyxWindow* w = CheckedLocked(Wnd);
+      if (!w) return 0;
+      (Index == GWL_STYLE ? w->Style : w->ExStyle) = ss.styleNew;
+    }
+    SendMessage(Wnd, WM_STYLECHANGED, WPARAM(Index), LPARAM(&ss));
+    return LONG_PTR(LONG(ss.styleOld));
+  }
   std::lock_guard<std::mutex> g(VyxWaitLock());
   TVyxWindow* w = CheckedLocked(Wnd);
   if (!w) return 0;
@@ -383,8 +482,6 @@ LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewLong) {
     case GWL_HINSTANCE: old = LONG_PTR(w->Instance); w->Instance = HINSTANCE(NewLong); return old;
     case GWL_HWNDPARENT: old = LONG_PTR(w->Owner); w->Owner = HWND(NewLong); return old;
     case GWL_ID: old = w->Id; w->Id = NewLong; return old;
-    case GWL_STYLE: old = LONG_PTR(w->Style); w->Style = DWORD(NewLong); return old;
-    case GWL_EXSTYLE: old = LONG_PTR(w->ExStyle); w->ExStyle = DWORD(NewLong); return old;
     case GWL_USERDATA: old = w->UserData; w->UserData = NewLong; return old;
   }
   SetLastError(ERROR_INVALID_INDEX);
@@ -421,6 +518,18 @@ LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
       TVyxWindow* w = FindLocked(Wnd);
       return w ? LRESULT(w->Text.size()) : 0;
     }
+    case WM_ACTIVATE:
+      if (LOWORD(WParam) != WA_INACTIVE && !HIWORD(WParam)) {
+        HWND f = GetFocus();
+        if (f != Wnd && !IsChild(Wnd, f)) SetFocus(Wnd);
+      }
+      return 0;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      BeginPaint(Wnd, &ps);
+      EndPaint(Wnd, &ps);
+      return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
       auto* wp = reinterpret_cast<const WINDOWPOS*>(LParam);
       if (!wp) return 0;
@@ -447,20 +556,33 @@ int GetWindowText(HWND Wnd, char* Text, int MaxCount) {
 int GetWindowTextLength(HWND Wnd) { return int(SendMessage(Wnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 BOOL ShowWindow(HWND Wnd, int CmdShow) {
-  bool was, show = CmdShow != SW_HIDE;
+  bool was, show = CmdShow != SW_HIDE, child, parentShown;
   {
     std::lock_guard<std::mutex> g(VyxWaitLock());
     TVyxWindow* w = CheckedLocked(Wnd);
     if (!w) return FALSE;
     was = (w->Style & WS_VISIBLE) != 0;
     if (was == show) return was;
+    child = w->Parent != 0;
+    parentShown = true;
+    for (TVyxWindow* p = FindLocked(w->Parent); p; p = FindLocked(p->Parent))
+      if (!(p->Style & WS_VISIBLE)) parentShown = false;
   }
   SendMessage(Wnd, WM_SHOWWINDOW, show, 0);
-  {
-    std::lock_guard<std::mutex> g(VyxWaitLock());
-    if (TVyxWindow* w = FindLocked(Wnd)) w->Style = show ? (w->Style | WS_VISIBLE) : (w->Style & ~WS_VISIBLE);
+  if (!parentShown) {  // nothing on the screen changes: only the style
+    {
+      std::lock_guard<std::mutex> g(VyxWaitLock());
+      if (TVyxWindow* w = FindLocked(Wnd)) w->Style = show ? (w->Style | WS_VISIBLE) : (w->Style & ~WS_VISIBLE);
+    }
+    if (!show) VyxWindowGoing(Wnd);
+    VyxDisplayWindowPlaced(Wnd);
+    return was;
   }
-  VyxDisplayWindowPlaced(Wnd);
+  UINT flags = SWP_NOMOVE | SWP_NOSIZE | (show ? SWP_SHOWWINDOW : SWP_HIDEWINDOW);
+  if (child) flags |= SWP_NOACTIVATE | SWP_NOZORDER;
+  if (CmdShow == SW_SHOWNA || CmdShow == SW_SHOWNOACTIVATE || CmdShow == SW_SHOWMINNOACTIVE)
+    flags |= SWP_NOACTIVATE;
+  SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, flags);
   return was;
 }
 
@@ -481,7 +603,14 @@ BOOL EnableWindow(HWND Wnd, BOOL Enable) {
     if (!w) return FALSE;
     wasDisabled = (w->Style & WS_DISABLED) != 0;
     if (wasDisabled == !Enable) return wasDisabled;
-    w->Style = Enable ? (w->Style & ~WS_DISABLED) : (w->Style | WS_DISABLED);
+    if (Enable) w->Style &= ~WS_DISABLED;
+  }
+  if (!Enable) {
+    SendMessage(Wnd, WM_CANCELMODE, 0, 0);
+    HWND f = GetFocus();
+    if (f && (f == Wnd || IsChild(Wnd, f))) SetFocus(0);  // a disabled window keeps no focus
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    if (TVyxWindow* w = FindLocked(Wnd)) w->Style |= WS_DISABLED;
   }
   SendMessage(Wnd, WM_ENABLE, Enable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -495,43 +624,97 @@ BOOL IsWindowEnabled(HWND Wnd) {
 
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags) {
   WINDOWPOS wp;
-  {
-    std::lock_guard<std::mutex> g(VyxWaitLock());
-    TVyxWindow* w = CheckedLocked(Wnd);
-    if (!w) return FALSE;
-    wp.hwnd = Wnd;
-    wp.hwndInsertAfter = InsertAfter;
-    wp.x = (Flags & SWP_NOMOVE) ? w->Bounds.Left : X;
-    wp.y = (Flags & SWP_NOMOVE) ? w->Bounds.Top : Y;
-    wp.cx = (Flags & SWP_NOSIZE) ? w->Bounds.Width() : CX;
-    wp.cy = (Flags & SWP_NOSIZE) ? w->Bounds.Height() : CY;
-    wp.flags = Flags;
+  wp.hwnd = Wnd;
+  wp.hwndInsertAfter = InsertAfter;
+  wp.x = (Flags & SWP_NOMOVE) ? 0 : X;
+  wp.y = (Flags & SWP_NOMOVE) ? 0 : Y;
+  wp.cx = (Flags & SWP_NOSIZE) ? 0 : CX;
+  wp.cy = (Flags & SWP_NOSIZE) ? 0 : CY;
+  wp.flags = Flags;
+  if (!IsWindow(Wnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
   }
   SendMessage(Wnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));  // the handler may change wp
+  bool child, showing, hiding, sized;
+  HWND parent;
+  TRect oldBounds;
   {
     std::lock_guard<std::mutex> g(VyxWaitLock());
     TVyxWindow* w = CheckedLocked(Wnd);
     if (!w) return FALSE;
+    child = w->Parent != 0;
+    parent = w->Parent;
+    oldBounds = w->Bounds;
+    if (wp.flags & SWP_NOMOVE) {
+      wp.x = w->Bounds.Left;
+      wp.y = w->Bounds.Top;
+    }
+    if (wp.flags & SWP_NOSIZE) {
+      wp.cx = w->Bounds.Width();
+      wp.cy = w->Bounds.Height();
+    }
     if (w->Bounds.Left == wp.x && w->Bounds.Top == wp.y) wp.flags |= SWP_NOMOVE;
     if (w->Bounds.Width() == wp.cx && w->Bounds.Height() == wp.cy) wp.flags |= SWP_NOSIZE;
-    w->Bounds = Bounds(wp.x, wp.y, wp.cx, wp.cy);
+    const bool wasVisible = (w->Style & WS_VISIBLE) != 0;
+    if (wasVisible) wp.flags &= ~SWP_SHOWWINDOW;
+    if (!wasVisible) wp.flags &= ~SWP_HIDEWINDOW;
+    if (wp.flags & SWP_HIDEWINDOW) wp.flags |= SWP_NOZORDER;  // hiding leaves the z-order alone
     if (!(wp.flags & SWP_NOZORDER)) {
       auto& siblings = SiblingsLocked(w->Parent);
+      std::vector<HWND> order = siblings;
       if (wp.hwndInsertAfter != Wnd) {
-        Unlink(siblings, Wnd);
+        Unlink(order, Wnd);
         if (wp.hwndInsertAfter == HWND_BOTTOM) {
-          siblings.push_back(Wnd);
+          order.push_back(Wnd);
         } else {
-          auto at = std::find(siblings.begin(), siblings.end(), wp.hwndInsertAfter);
-          siblings.insert(at == siblings.end() ? siblings.begin() : at + 1, Wnd);
+          auto at = std::find(order.begin(), order.end(), wp.hwndInsertAfter);
+          order.insert(at == order.end() ? order.begin() : at + 1, Wnd);
         }
       }
+      if (order == siblings)
+        wp.flags |= SWP_NOZORDER;
+      else
+        siblings = std::move(order);
     }
+    if (!(wp.flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW))) {
+      bool shown = true;
+      for (TVyxWindow* p = w; p; p = FindLocked(p->Parent))
+        if (!(p->Style & WS_VISIBLE)) shown = false;
+      if (!shown) wp.flags |= SWP_NOREDRAW;  // nothing of it is on the screen
+    }
+    w->Bounds = Bounds(wp.x, wp.y, wp.cx, wp.cy);
     if (wp.flags & SWP_SHOWWINDOW) w->Style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) w->Style &= ~WS_VISIBLE;
+    showing = (wp.flags & SWP_SHOWWINDOW) != 0;
+    hiding = (wp.flags & SWP_HIDEWINDOW) != 0;
+    sized = !(wp.flags & SWP_NOSIZE);
   }
-  SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
-  VyxDisplayWindowPlaced(Wnd);
+  const bool changed = (wp.flags & (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER)) != (SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER) ||
+                       showing || hiding || (wp.flags & SWP_FRAMECHANGED);
+  if (sized || (wp.flags & SWP_FRAMECHANGED)) {
+    NCCALCSIZE_PARAMS nc;
+    nc.rgrc[0] = Bounds(wp.x, wp.y, wp.cx, wp.cy);
+    nc.rgrc[1] = oldBounds;
+    nc.rgrc[2] = oldBounds;
+    nc.lppos = &wp;
+    SendMessage(Wnd, WM_NCCALCSIZE, TRUE, LPARAM(&nc));
+  }
+  if (showing) {
+    InvalidateRect(Wnd, nullptr, TRUE);
+    if (!child) {
+      if (!(wp.flags & SWP_NOACTIVATE)) SetActiveWindow(Wnd);
+      VyxEraseNow(Wnd);
+    }
+  } else if (hiding && child) {
+    InvalidateRect(parent, &oldBounds, TRUE);  // what the window covered shows again
+    VyxEraseNow(parent);
+  }
+  if (changed) SendMessage(Wnd, WM_WINDOWPOSCHANGED, 0, LPARAM(&wp));
+  if (hiding) VyxWindowGoing(Wnd);
+  if (child && !(wp.flags & SWP_NOACTIVATE) && IsWindow(Wnd)) SendMessage(Wnd, WM_CHILDACTIVATE, 0, 0);
+  TVyxWindow* w = VyxWindowFromHandle(Wnd);
+  if (w && !w->Destroying) VyxDisplayWindowPlaced(Wnd);  // a window on its way out only leaves the display
   return TRUE;
 }
 

@@ -85,6 +85,20 @@ struct tagWINDOWPOS {
 using WINDOWPOS = tagWINDOWPOS;
 using TWindowPos = tagWINDOWPOS;
 
+struct tagNCCALCSIZE_PARAMS {
+  RECT rgrc[3];
+  tagWINDOWPOS* lppos = nullptr;
+};
+using NCCALCSIZE_PARAMS = tagNCCALCSIZE_PARAMS;
+using TNCCalcSizeParams = tagNCCALCSIZE_PARAMS;
+
+struct tagSTYLESTRUCT {
+  DWORD styleOld = 0;
+  DWORD styleNew = 0;
+};
+using STYLESTRUCT = tagSTYLESTRUCT;
+using TStyleStruct = tagSTYLESTRUCT;
+
 struct tagMINMAXINFO {
   POINT ptReserved, ptMaxSize, ptMaxPosition, ptMinTrackSize, ptMaxTrackSize;
 };
@@ -122,6 +136,7 @@ constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_OVERLAPPEDWINDOW = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 constexpr DWORD WS_EX_DLGMODALFRAME = 0x00000001;
+constexpr DWORD WS_EX_NOPARENTNOTIFY = 0x00000004;
 constexpr DWORD WS_EX_TOPMOST = 0x00000008;
 constexpr DWORD WS_EX_TRANSPARENT = 0x00000020;
 constexpr DWORD WS_EX_TOOLWINDOW = 0x00000080;
@@ -256,37 +271,56 @@ BOOL GetClassInfo(HINSTANCE Instance, const char* ClassName, WNDCLASS* WndClass)
 int GetClassName(HWND Wnd, char* ClassName, int MaxCount);
 
 // ---- Windows ----
-// Sends WM_NCCREATE and WM_CREATE; either refusing (FALSE, -1) destroys the window and returns 0.
+// Sends WM_GETMINMAXINFO (overlapped and sizable top-level windows), WM_NCCREATE, WM_NCCALCSIZE,
+// WM_CREATE, WM_SIZE and WM_MOVE, then WM_PARENTNOTIFY to a child's parent; WS_VISIBLE shows the
+// window at the end (ShowWindow). Refusing WM_NCCREATE (FALSE) or WM_CREATE (-1) destroys the window
+// and returns 0. A new child goes to the bottom of its siblings, a new top-level window to the top;
+// top-level windows get WS_CLIPSIBLINGS.
 HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style, int X, int Y,
                     int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param);
 HWND CreateWindow(const char* ClassName, const char* WindowName, DWORD Style, int X, int Y, int Width,
                   int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param);
-// Only the window's own thread may destroy it. Sends WM_DESTROY to the window and then to its
-// children, WM_NCDESTROY to each; drops its posted messages and timers, and ends pending sends to it
-// with 0.
+// Only the window's own thread may destroy it. A child first tells its parent (WM_PARENTNOTIFY);
+// a visible window is hidden, which moves the focus and the activation away from it; then every
+// window of the tree gets WM_DESTROY (parents first) before any gets WM_NCDESTROY (children first).
+// Drops the windows' posted messages and timers, and ends pending sends to them with 0.
 BOOL DestroyWindow(HWND Wnd);
 BOOL IsWindow(HWND Wnd);
 BOOL IsChild(HWND Parent, HWND Wnd);
+// A child's parent, a popup's owner; 0 for an overlapped window (GetWindow(GW_OWNER) gives its owner).
 HWND GetParent(HWND Wnd);
+// Moves the window to NewParent's children (0: the top level), hiding and showing it again when it
+// is visible; its styles stay as they are.
 HWND SetParent(HWND Child, HWND NewParent);
 HWND GetWindow(HWND Wnd, UINT Cmd);
 HWND GetTopWindow(HWND Wnd);  // 0: the topmost top-level window
 DWORD GetWindowThreadProcessId(HWND Wnd, DWORD* ProcessId);
 LONG_PTR GetWindowLong(HWND Wnd, int Index);
-LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewLong);  // returns the previous value
+// Returns the previous value; GWL_STYLE and GWL_EXSTYLE send WM_STYLECHANGING and WM_STYLECHANGED.
+LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewLong);
 inline LONG_PTR GetWindowLongPtr(HWND Wnd, int Index) { return GetWindowLong(Wnd, Index); }
 inline LONG_PTR SetWindowLongPtr(HWND Wnd, int Index, LONG_PTR V) { return SetWindowLong(Wnd, Index, V); }
 LRESULT CallWindowProc(WNDPROC PrevWndFunc, HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 // WM_NCCREATE: TRUE; WM_CLOSE: DestroyWindow; WM_SETTEXT/WM_GETTEXT/WM_GETTEXTLENGTH: the text;
-// everything else 0.
+// WM_WINDOWPOSCHANGED: WM_MOVE and WM_SIZE; WM_ACTIVATE: the focus to the window unless it is inside;
+// WM_PAINT: validates; everything else 0.
 LRESULT DefWindowProc(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 BOOL SetWindowText(HWND Wnd, const char* Text);
 int GetWindowText(HWND Wnd, char* Text, int MaxCount);
 int GetWindowTextLength(HWND Wnd);
-BOOL ShowWindow(HWND Wnd, int CmdShow);  // returns whether it was visible
+// Returns whether it was visible. Sends WM_SHOWWINDOW, then places the window with SWP_SHOWWINDOW or
+// SWP_HIDEWINDOW (a child of a hidden parent only changes its style). Showing a top-level window
+// activates it (not SW_SHOWNA, SW_SHOWNOACTIVATE); hiding the active one activates the next visible
+// top-level window of the thread, hiding the focused window gives the focus to its parent.
+BOOL ShowWindow(HWND Wnd, int CmdShow);
 BOOL IsWindowVisible(HWND Wnd);          // the window and all its parents
-BOOL EnableWindow(HWND Wnd, BOOL Enable);  // returns whether it was disabled
+// Returns whether it was disabled. Disabling sends WM_CANCELMODE and takes the focus from the window
+// (to no window, as Win32 does) before WM_ENABLE.
+BOOL EnableWindow(HWND Wnd, BOOL Enable);
 BOOL IsWindowEnabled(HWND Wnd);
+// WM_WINDOWPOSCHANGING carries the requested values (0 where SWP_NOMOVE, SWP_NOSIZE); a new size
+// sends WM_NCCALCSIZE; WM_WINDOWPOSCHANGED carries the result and is not sent when nothing changed.
+// A child placed without SWP_NOACTIVATE gets WM_CHILDACTIVATE.
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags);
 BOOL MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, BOOL Repaint);
 BOOL GetWindowRect(HWND Wnd, RECT* Rect);  // screen coordinates
@@ -303,23 +337,36 @@ BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam);
 BOOL PostThreadMessage(DWORD ThreadId, UINT Msg, WPARAM WParam, LPARAM LParam);
 void PostQuitMessage(int ExitCode);
 // Wnd 0: every window of the thread and thread messages; (HWND)-1: thread messages only. A range
-// 0..0 takes every message. Serves the messages sent to the thread first.
+// 0..0 takes every message. Serves the messages sent to the thread first, then gives posted
+// messages, a pending WM_QUIT (whatever the message range), WM_PAINT (left in place until the window
+// is validated), and due timers.
 BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg);
 // FALSE on WM_QUIT.
 BOOL GetMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax);
+// Waits for input that came since the thread last looked at its queue (PeekMessage, GetMessage,
+// GetQueueStatus): a message PeekMessage(PM_NOREMOVE) has seen does not end the wait.
 BOOL WaitMessage();
-// WAIT_OBJECT_0 + Count when a message arrives (and after serving sent ones).
+// WAIT_OBJECT_0 + Count when input of WakeMask comes that is new since the thread last looked at
+// its queue. With QS_SENDMESSAGE in the mask a message sent from another thread ends the wait
+// unserved (the caller's PeekMessage serves it); without, the wait serves sent messages itself.
 DWORD MsgWaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll, DWORD Milliseconds,
                                 DWORD WakeMask);
-// Posts WM_CHAR for WM_KEYDOWN of a key that types a character (letters as lower case, digits,
-// space, Enter, Tab, Backspace, Escape).
+// Posts WM_CHAR (WM_SYSCHAR for WM_SYSKEYDOWN) behind the queued messages for a key that types a
+// character under the keyboard state, on the US layout: Shift and Caps Lock for letters, Shift for
+// digits and punctuation, Ctrl+letter as a control character (Ctrl+A is 1), the numpad. TRUE for
+// every key message, also when it types nothing.
 BOOL TranslateMessage(const MSG* Msg);
 LRESULT DispatchMessage(const MSG* Msg);
-// High word: kinds of messages waiting; low word: the same (no "new since last call" tracking).
+// High word: the kinds of messages waiting; low word: the kinds that came since the thread last
+// looked at its queue or asked for them here (asking clears them).
 DWORD GetQueueStatus(UINT Flags);
 // A number in 0xC000..0xFFFF, the same for the same name in any letter case; 0 for an empty name.
 UINT RegisterWindowMessage(const char* Name);
 BOOL InSendMessage();
+// Inside a message sent from another thread: answers the sender now with Result, so it runs on
+// while the procedure goes on (what the procedure returns later is dropped). TRUE while serving
+// such a message, FALSE otherwise.
+BOOL ReplyMessage(LRESULT Result);
 
 // ---- Timers ----
 // Wnd 0 makes a thread timer with a new id; otherwise IDEvent, replacing the window's timer of that id.

@@ -43,6 +43,10 @@ struct TThreadQueue {
   std::deque<std::shared_ptr<TSentRecord>> Sent;
   std::atomic<size_t> SentCount{0};
   int InSend = 0;  // depth of cross-thread messages being served
+  // Kinds of input (QS_*) that came since the thread last looked at its queue (PeekMessage,
+  // GetMessage) or asked GetQueueStatus for them; timers due after SeenNs count as new.
+  std::atomic<DWORD> Changed{0};
+  UInt64 SeenNs = 0;  // the owning thread's alone
   // The owning thread's alone:
   std::unordered_map<HWND, TVyxWindow*> Own;  // its windows, so dispatching needs no lock
   std::deque<MSG> Posted;
@@ -81,6 +85,20 @@ void FinishLocked(TSentRecord& Rec, LRESULT Result);
 // Removes Wnd's traces from its thread's queue: posted messages, timers, pending sends. Called on
 // the queue's own thread.
 void PurgeWindowLocked(TThreadQueue& Q, HWND Wnd);
+// What the thread's windows need painted: QS_PAINT when a shown window of it has an update region.
+// Defined by the painting layer.
+DWORD PaintStatusLocked(const TThreadQueue& Q);
+// The window of the thread that WM_PAINT goes to first (parents before children, siblings in
+// z-order); only Filter when it is set; 0 for none.
+HWND PaintDueLocked(const TThreadQueue& Q, HWND Filter);
+// After a WM_PAINT was dispatched: a procedure that never validated is not asked again.
+void PaintDispatched(HWND Wnd);
+// The window is hidden or about to be destroyed: the focus leaves it for its parent (no window for
+// a top-level one) and, when it was active, the next visible top-level window of the thread is
+// activated. Defined by the focus layer.
+void VyxWindowGoing(HWND Wnd);
+// Sends WM_ERASEBKGND now when the window's update region waits for erasing.
+void VyxEraseNow(HWND Wnd);
 // Moves what other threads posted into the owner's Posted list; called on the owning thread.
 void TakeIncoming(TThreadQueue& Q);
 String UpperName(const char* Name);

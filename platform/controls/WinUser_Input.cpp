@@ -100,16 +100,16 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND Wnd) {
-  HWND old = GetFocus();
   if (Wnd && !IsWindow(Wnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;
   }
-  if (Wnd == old) return old;
-  if (Wnd) {
+  if (Wnd) {  // activating the window's root may already move the focus
     HWND root = GetAncestor(Wnd, GA_ROOT);
     if (root != GetActiveWindow()) SetActiveWindow(root);
   }
+  HWND old = GetFocus();
+  if (Wnd == old) return old;
   tFocus = Wnd;
   if (old) SendMessage(old, WM_KILLFOCUS, WPARAM(Wnd), 0);
   // A WM_KILLFOCUS handler may have moved the focus elsewhere.
@@ -121,6 +121,24 @@ HWND GetActiveWindow() {
   if (tActive && !IsWindow(tActive)) tActive = 0;
   return tActive;
 }
+
+namespace {
+
+// The calling thread's top-level windows in z-order.
+std::vector<HWND> OwnTopLevel() {
+  std::vector<HWND> own;
+  std::lock_guard<std::mutex> g(VyxWaitLock());
+  const DWORD me = GetCurrentThreadId();
+  for (HWND h : Manager().TopLevel)
+    if (TVyxWindow* w = FindLocked(h); w && w->ThreadId == me) own.push_back(h);
+  return own;
+}
+
+void SendActivateApp(bool Active) {
+  for (HWND h : OwnTopLevel()) SendMessage(h, WM_ACTIVATEAPP, Active ? TRUE : FALSE, 0);
+}
+
+}  // namespace
 
 HWND SetActiveWindow(HWND Wnd) {
   HWND old = GetActiveWindow();
@@ -136,16 +154,38 @@ HWND SetActiveWindow(HWND Wnd) {
     SendMessage(old, WM_NCACTIVATE, FALSE, 0);
     SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), LPARAM(Wnd));
   }
-  if (Wnd) {
-    SendMessage(Wnd, WM_NCACTIVATE, TRUE, 0);
-    SendMessage(Wnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(Wnd) ? 1 : 0), LPARAM(old));
+  if (!Wnd) {  // the application loses the activation, and the focus with it
+    SendActivateApp(false);
+    if (HWND f = GetFocus()) {
+      tFocus = 0;
+      SendMessage(f, WM_KILLFOCUS, 0, 0);
+    }
+    return old;
   }
-  if (old && tFocus && GetAncestor(tFocus, GA_ROOT) == old) {
-    HWND f = tFocus;
-    tFocus = 0;
-    SendMessage(f, WM_KILLFOCUS, 0, 0);
-  }
+  if (!old) SendActivateApp(true);
+  // Its default handling gives the window the focus (DefWindowProc's WM_ACTIVATE).
+  SendMessage(Wnd, WM_NCACTIVATE, TRUE, 0);
+  SendMessage(Wnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(Wnd) ? 1 : 0), LPARAM(old));
   return old;
+}
+
+void vyx_user::VyxWindowGoing(HWND Wnd) {
+  HWND f = GetFocus();
+  if (f && (f == Wnd || IsChild(Wnd, f))) {
+    HWND parent = GetAncestor(Wnd, GA_PARENT);
+    if (TVyxWindow* w = VyxWindowFromHandle(Wnd); w && w->Parent)
+      SetFocus(parent);
+    else if (GetActiveWindow() != Wnd)
+      SetFocus(0);
+  }
+  if (GetActiveWindow() != Wnd) return;
+  HWND next = 0;
+  for (HWND h : OwnTopLevel())
+    if (h != Wnd && IsWindowVisible(h) && IsWindowEnabled(h)) {
+      next = h;
+      break;
+    }
+  SetActiveWindow(next);
 }
 
 HWND GetForegroundWindow() {
@@ -167,10 +207,11 @@ BOOL SetForegroundWindow(HWND Wnd) {
 
 // ---- Capture ----
 
-HWND GetCapture() {
+HWND GetCapture() {  // the calling thread's: another thread's capture is not its own
   std::lock_guard<std::mutex> g(VyxWaitLock());
   HWND c = UI().Capture;
-  return FindLocked(c) ? c : 0;
+  TVyxWindow* w = FindLocked(c);
+  return w && w->ThreadId == GetCurrentThreadId() ? c : 0;
 }
 
 HWND SetCapture(HWND Wnd) {

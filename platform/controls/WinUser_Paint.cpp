@@ -152,6 +152,10 @@ void InvalidateLocked(TVyxWindow* W, const TVyxRegion& Rgn, bool Erase) {
   TPaintState& ps = PaintOf(W->Handle);
   ps.Update = TVyxRegion::Combine(ps.Update, r, RGN_OR);
   ps.Erase = ps.Erase || Erase;
+  if (TThreadQueue* q = QueueOfLocked(W->ThreadId)) {  // WM_PAINT is due from the window's queue
+    q->Changed.fetch_or(QS_PAINT, std::memory_order_release);
+    if (W->ThreadId != GetCurrentThreadId()) VyxWakeThreadLocked(W->ThreadId);
+  }
   if (W->Style & WS_CLIPCHILDREN) return;
   for (HWND c : W->Children) {
     TVyxWindow* cw = FindLocked(c);
@@ -417,31 +421,96 @@ BOOL RedrawWindow(HWND Wnd, const RECT* Update, HRGN Rgn, UINT Flags) {
   return TRUE;
 }
 
+namespace {
+
+// Whether the window waits for WM_PAINT: it is shown and has an update region, or it is a root whose
+// surface no longer fits (a resized root has not been invalidated until its surface is looked at).
+bool PendingLocked(HWND H, const TVyxWindow* W) {
+  if (!ShowingLocked(W)) return false;
+  auto it = UI().Paint.find(H);
+  if (it != UI().Paint.end() && !it->second.Update.Empty()) return true;
+  if (W->Parent) return false;
+  auto s = UI().Surfaces.find(H);
+  auto bmp = s == UI().Surfaces.end() ? nullptr : VyxLookup<HBITMAP__>(s->second);
+  return !bmp || bmp->Width != std::max(1, W->Bounds.Width()) || bmp->Height != std::max(1, W->Bounds.Height());
+}
+
+// The window's place in a walk of the window tree that visits parents before children and
+// siblings in z-order: its index among its siblings, from the root down.
+std::vector<size_t> TreePathLocked(const TVyxWindow* W) {
+  std::vector<size_t> path;
+  for (const TVyxWindow* w = W; w;) {
+    const TVyxWindow* parent = FindLocked(w->Parent);
+    const auto& siblings = parent ? parent->Children : Manager().TopLevel;
+    path.push_back(size_t(std::find(siblings.begin(), siblings.end(), w->Handle) - siblings.begin()));
+    w = parent;
+  }
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+}  // namespace
+
+namespace vyx_user {
+
+HWND PaintDueLocked(const TThreadQueue& Q, HWND Filter) {
+  HWND best = 0;
+  std::vector<size_t> bestPath;
+  for (auto& [h, w] : Q.Own) {
+    if (!PendingLocked(h, w)) continue;
+    if (Filter && h != Filter) continue;
+    std::vector<size_t> path = TreePathLocked(w);
+    if (!best || path < bestPath) {
+      best = h;
+      bestPath = std::move(path);
+    }
+  }
+  return best;
+}
+
+DWORD PaintStatusLocked(const TThreadQueue& Q) { return PaintDueLocked(Q, 0) ? QS_PAINT : 0; }
+
+void PaintDispatched(HWND Wnd) {
+  std::lock_guard<std::mutex> g(VyxWaitLock());
+  TVyxWindow* w = FindLocked(Wnd);
+  if (!w) return;
+  if (!w->Parent) SurfaceLocked(w);  // the root's surface now fits: it is not due again for its size
+  auto it = UI().Paint.find(Wnd);
+  if (it != UI().Paint.end()) {
+    it->second.Update.Clear();
+    it->second.Erase = false;
+  }
+}
+
+void VyxEraseNow(HWND Wnd) {
+  HDC dc;
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    TVyxWindow* w = FindLocked(Wnd);
+    auto it = UI().Paint.find(Wnd);
+    if (!w || !ShowingLocked(w) || it == UI().Paint.end() || !it->second.Erase || it->second.Update.Empty()) return;
+    TVyxRegion update = it->second.Update;
+    dc = MakeDCLocked(Wnd, &update, true);  // may make the root's surface, which asks for erasing
+    UI().Paint[Wnd].Erase = false;
+  }
+  SendMessage(Wnd, WM_ERASEBKGND, WPARAM(dc), 0);
+  ReleaseDC(Wnd, dc);
+}
+
+}  // namespace vyx_user
+
 bool VyxPaintPending() {
-  std::vector<std::pair<int, HWND>> todo;
+  std::vector<std::pair<std::vector<size_t>, HWND>> todo;
   {
     std::lock_guard<std::mutex> g(VyxWaitLock());
     TThreadQueue* q = MyQueueIfAny();
     if (!q) return false;
-    for (auto& [h, w] : q->Own) {
-      auto it = UI().Paint.find(h);
-      bool pending = it != UI().Paint.end() && !it->second.Update.Empty();
-      if (!pending && !w->Parent && ShowingLocked(w)) {
-        // A resized root has not been invalidated until its surface is looked at.
-        auto s = UI().Surfaces.find(h);
-        auto bmp = s == UI().Surfaces.end() ? nullptr : VyxLookup<HBITMAP__>(s->second);
-        pending = !bmp || bmp->Width != std::max(1, w->Bounds.Width()) ||
-                  bmp->Height != std::max(1, w->Bounds.Height());
-      }
-      if (!pending || !ShowingLocked(w)) continue;
-      int depth = 0;
-      for (TVyxWindow* p = FindLocked(w->Parent); p; p = FindLocked(p->Parent)) ++depth;
-      todo.emplace_back(depth, h);
-    }
+    for (auto& [h, w] : q->Own)
+      if (PendingLocked(h, w)) todo.emplace_back(TreePathLocked(w), h);
   }
-  std::stable_sort(todo.begin(), todo.end(), [](auto& A, auto& B) { return A.first < B.first; });
+  std::sort(todo.begin(), todo.end());
   bool any = false;
-  for (auto& [depth, h] : todo) {
+  for (auto& [path, h] : todo) {
     if (!NeedsPaint(h)) continue;
     PaintOne(h);
     any = true;

@@ -5,6 +5,7 @@
 #include "DisplayBackend.h"
 #include "WinUser.h"
 #include "WinUserInternal.h"
+#include "WinUserUI.h"
 
 using namespace vyx_user;
 
@@ -73,6 +74,7 @@ DWORD TimeoutUntil(UInt64 DueNs) {
   return ms >= INFINITE ? INFINITE - 1 : DWORD(ms);
 }
 
+// The kinds of messages waiting (GetQueueStatus's high word).
 DWORD StatusLocked(const TThreadQueue& Q) {
   DWORD s = 0;
   if (!Q.Posted.empty() || !Q.Incoming.empty() || Q.QuitPosted) s |= QS_POSTMESSAGE;
@@ -80,12 +82,38 @@ DWORD StatusLocked(const TThreadQueue& Q) {
   UInt64 now = VyxClock().NowNs();
   for (const TTimer& t : Q.Timers)
     if (t.DueNs <= now) s |= QS_TIMER;
+  return s | PaintStatusLocked(Q);
+}
+
+// The kinds that came since the thread last looked (GetQueueStatus's low word, what waits wake for).
+DWORD NewLocked(const TThreadQueue& Q) {
+  DWORD s = Q.Changed.load(std::memory_order_acquire);
+  UInt64 now = VyxClock().NowNs();
+  for (const TTimer& t : Q.Timers)
+    if (t.DueNs <= now && t.DueNs > Q.SeenNs) s |= QS_TIMER;
   return s;
 }
 
+// The thread looks at its queue: what is there now is no longer new.
+void MarkSeen(TThreadQueue& Q) {
+  Q.Changed.store(0, std::memory_order_release);
+  Q.SeenNs = VyxClock().NowNs();
+}
+
+// While set, the calling thread's waits leave sent messages for PeekMessage/GetMessage to serve.
+thread_local bool tHoldSent = false;
+
+// The cross-thread messages this thread is serving, innermost last (for ReplyMessage).
+thread_local std::vector<std::shared_ptr<TSentRecord>> tServing;
+
+struct ServingScope {
+  explicit ServingScope(std::shared_ptr<TSentRecord> Rec) { tServing.push_back(std::move(Rec)); }
+  ~ServingScope() { tServing.pop_back(); }
+};
+
 bool ServeSentMessages() {
   TThreadQueue* q = MyQueueIfAny();
-  if (!q || q->SentCount.load(std::memory_order_acquire) == 0) return false;
+  if (tHoldSent || !q || q->SentCount.load(std::memory_order_acquire) == 0) return false;
   bool ran = false;
   const DWORD me = GetCurrentThreadId();
   for (;;) {
@@ -108,6 +136,7 @@ bool ServeSentMessages() {
     }
     LRESULT result = 0;
     try {
+      ServingScope serving(rec);
       result = proc ? proc(rec->Wnd, rec->Msg, rec->WParam, rec->LParam) : 0;
     } catch (...) {
       std::lock_guard<std::mutex> g(VyxWaitLock());
@@ -153,6 +182,7 @@ std::shared_ptr<TSentRecord> PrepareSend(HWND Wnd, UINT Msg, WPARAM WParam, LPAR
   rec->Sender = me;
   target->Sent.push_back(rec);
   target->SentCount.store(target->Sent.size(), std::memory_order_release);
+  target->Changed.fetch_or(QS_SENDMESSAGE, std::memory_order_release);
   VyxWakeThreadLocked(w->ThreadId);
   return rec;
 }
@@ -170,6 +200,7 @@ MSG MakeMsg(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
 BOOL PostToQueueLocked(TThreadQueue& Q, const MSG& M) {
   Q.Incoming.push_back(M);
   Q.IncomingCount.store(Q.Incoming.size(), std::memory_order_release);
+  Q.Changed.fetch_or(QS_POSTMESSAGE, std::memory_order_release);
   VyxWakeThreadLocked(Q.ThreadId);
   return TRUE;
 }
@@ -273,6 +304,13 @@ BOOL InSendMessage() {
   return q->InSend > 0 ? TRUE : FALSE;
 }
 
+BOOL ReplyMessage(LRESULT Result) {
+  if (tServing.empty()) return FALSE;
+  std::lock_guard<std::mutex> g(VyxWaitLock());
+  FinishLocked(*tServing.back(), Result);
+  return TRUE;
+}
+
 BOOL PostMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   const MSG m = MakeMsg(Wnd, Msg, WParam, LParam);
   if (!Wnd) {
@@ -306,11 +344,13 @@ void PostQuitMessage(int ExitCode) {
   TThreadQueue& q = MyQueue();
   q.QuitPosted = true;
   q.QuitCode = ExitCode;
+  q.Changed.fetch_or(QS_POSTMESSAGE, std::memory_order_release);
 }
 
 BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg) {
   TThreadQueue& q = MyQueue();
   ServeSentMessages();
+  MarkSeen(q);      // before taking, so that what is posted from now on counts as new
   TakeIncoming(q);  // what follows is the owning thread's alone
   const bool remove = (RemoveMsg & PM_REMOVE) != 0;
   for (auto it = q.Posted.begin(); it != q.Posted.end(); ++it) {
@@ -324,7 +364,7 @@ BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT 
     }
     return TRUE;
   }
-  if (q.QuitPosted && InFilter(WM_QUIT, MsgFilterMin, MsgFilterMax)) {
+  if (q.QuitPosted && WindowMatches(0, Wnd)) {  // whatever the message filter
     if (Msg) {
       *Msg = MSG();
       Msg->message = WM_QUIT;
@@ -333,6 +373,22 @@ BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT 
     }
     if (remove) q.QuitPosted = false;
     return TRUE;
+  }
+  if (InFilter(WM_PAINT, MsgFilterMin, MsgFilterMax) && Wnd != HWND(-1)) {
+    HWND due;
+    {
+      std::lock_guard<std::mutex> g(VyxWaitLock());
+      due = PaintDueLocked(q, Wnd);
+    }
+    if (due) {  // stays due until the window is validated
+      if (Msg) {
+        *Msg = MSG();
+        Msg->hwnd = due;
+        Msg->message = WM_PAINT;
+        Msg->time = GetTickCount();
+      }
+      return TRUE;
+    }
   }
   if (InFilter(WM_TIMER, MsgFilterMin, MsgFilterMax)) {
     const UInt64 now = VyxClock().NowNs();
@@ -367,25 +423,40 @@ BOOL GetMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax) {
 
 BOOL WaitMessage() {
   TThreadQueue& q = MyQueue();
-  DWORD timeout;
-  {
-    std::lock_guard<std::mutex> g(VyxWaitLock());
-    if (StatusLocked(q) & (QS_POSTMESSAGE | QS_TIMER)) return TRUE;
-    timeout = TimeoutUntil(NextTimerDueLocked(q));
+  for (;;) {
+    DWORD timeout;
+    {
+      std::lock_guard<std::mutex> g(VyxWaitLock());
+      if (NewLocked(q) & QS_ALLINPUT) return TRUE;
+      timeout = TimeoutUntil(NextTimerDueLocked(q));
+    }
+    // A sent message served here is input that came: the caller looks at its queue again.
+    if (VyxWait([&q] { return (NewLocked(q) & QS_ALLINPUT) != 0; }, timeout, vwServe | vwReturnOnWake) !=
+        vwrTimeout)
+      return TRUE;
   }
-  VyxWait([] { return false; }, timeout, vwServe | vwReturnOnWake);
-  return TRUE;
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll, DWORD Milliseconds,
                                 DWORD WakeMask) {
   TThreadQueue& q = MyQueue();
   const UInt64 start = VyxClock().NowNs();
+  // Asked to wake for sent messages, the wait leaves them to the caller's PeekMessage; otherwise it
+  // serves them, so that a thread waiting here cannot deadlock a sender.
+  const bool wakeForSent = (WakeMask & QS_SENDMESSAGE) != 0;
+  struct HoldSent {
+    bool Was = tHoldSent;
+    explicit HoldSent(bool On) { tHoldSent = Was || On; }
+    ~HoldSent() { tHoldSent = Was; }
+  } hold(wakeForSent);
+  auto ready = [&q, WakeMask, wakeForSent] {
+    return (NewLocked(q) & WakeMask) != 0 || (wakeForSent && !q.Sent.empty());
+  };
   for (;;) {
     DWORD timeout;
     {
       std::lock_guard<std::mutex> g(VyxWaitLock());
-      if (StatusLocked(q) & WakeMask) return WAIT_OBJECT_0 + Count;
+      if (ready()) return WAIT_OBJECT_0 + Count;
       timeout = (WakeMask & QS_TIMER) ? TimeoutUntil(NextTimerDueLocked(q)) : INFINITE;
     }
     DWORD left = INFINITE;
@@ -396,9 +467,9 @@ DWORD MsgWaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll
     const DWORD wait = std::min(timeout, left);
     DWORD r;
     if (Count == 0) {
-      switch (VyxWait([] { return false; }, wait, vwServe | vwReturnOnWake)) {
-        case vwrWoken: r = WAIT_OBJECT_0; break;
-        default: r = WAIT_TIMEOUT; break;
+      switch (VyxWait(ready, wait, vwServe | vwReturnOnWake)) {
+        case vwrTimeout: r = WAIT_TIMEOUT; break;
+        default: r = WAIT_OBJECT_0; break;
       }
     } else {
       r = VyxWaitForHandles(Count, Handles, WaitAll != FALSE, wait, vwServe | vwReturnOnWake);
@@ -409,26 +480,58 @@ DWORD MsgWaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll
   }
 }
 
+namespace {
+
+// The character a key gives on the US layout under the shift state; 0 for none.
+WPARAM KeyCharacter(WPARAM Key, bool Shift, bool Caps, bool Ctrl, bool Alt) {
+  const bool controlChars = Ctrl && !Alt;  // Ctrl+Alt is AltGr: no control characters
+  if (Key >= 'A' && Key <= 'Z') {
+    if (controlChars) return Key - 'A' + 1;  // Ctrl+A is 1
+    return (Shift != Caps) ? Key : Key + ('a' - 'A');
+  }
+  if (Key >= '0' && Key <= '9') {
+    if (controlChars) return 0;
+    static const char shifted[] = ")!@#$%^&*(";
+    return Shift ? WPARAM(Byte(shifted[Key - '0'])) : Key;
+  }
+  if (Key >= 0x60 && Key <= 0x69) return controlChars ? 0 : Key - 0x60 + '0';  // the numpad's digits
+  struct TOem {
+    WPARAM Key;
+    char Plain, Shifted, Control;
+  };
+  static const TOem keys[] = {
+      {0x20, ' ', ' ', ' '},   {0x0D, '\r', '\r', '\n'}, {0x1B, 27, 27, 27},     {0x08, 8, 8, 127},
+      {0x09, 9, 9, 0},         {0x6A, '*', '*', 0},      {0x6B, '+', '+', 0},    {0x6D, '-', '-', 0},
+      {0x6E, '.', '.', 0},     {0x6F, '/', '/', 0},      {0xBA, ';', ':', 0},    {0xBB, '=', '+', 0},
+      {0xBC, ',', '<', 0},     {0xBD, '-', '_', 31},     {0xBE, '.', '>', 0},    {0xBF, '/', '?', 0},
+      {0xC0, '`', '~', 0},     {0xDB, '[', '{', 27},     {0xDC, '\\', '|', 28},  {0xDD, ']', '}', 29},
+      {0xDE, '\'', '"', 0},
+  };
+  for (const TOem& k : keys)
+    if (k.Key == Key) return WPARAM(Byte(controlChars ? k.Control : Shift ? k.Shifted : k.Plain));
+  return 0;
+}
+
+}  // namespace
+
 BOOL TranslateMessage(const MSG* Msg) {
-  if (!Msg || (Msg->message != WM_KEYDOWN && Msg->message != WM_SYSKEYDOWN)) return FALSE;
+  if (!Msg) return FALSE;
+  const UINT kind = Msg->message;
+  if (kind == WM_KEYUP || kind == WM_SYSKEYUP) return TRUE;
+  if (kind != WM_KEYDOWN && kind != WM_SYSKEYDOWN) return FALSE;
   if (Msg->lParam & VYX_KEYDATA_CHARS_POSTED) return FALSE;  // the display posted its characters
-  const WPARAM key = Msg->wParam;
-  WPARAM ch = 0;
-  if (key >= 'A' && key <= 'Z')
-    ch = key + ('a' - 'A');
-  else if ((key >= '0' && key <= '9') || key == ' ')
-    ch = key;
-  else if (key == 0x0D || key == 0x09 || key == 0x08 || key == 0x1B)  // Enter, Tab, Backspace, Escape
-    ch = key;
-  if (!ch) return FALSE;
-  const UINT charMsg = Msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+  BYTE keys[256];
+  GetKeyboardState(keys);
+  const WPARAM ch = KeyCharacter(Msg->wParam, (keys[VK_SHIFT] & 0x80) != 0, (keys[VK_CAPITAL] & 0x01) != 0,
+                                 (keys[VK_CONTROL] & 0x80) != 0, (keys[VK_MENU] & 0x80) != 0);
+  if (!ch) return TRUE;  // a key down that types nothing is still translated
   TThreadQueue& q = MyQueue();
-  TakeIncoming(q);
-  // Ahead of later input, as if typed right after the key went down.
+  TakeIncoming(q);  // behind what was posted before
   MSG m = *Msg;
-  m.message = charMsg;
+  m.message = kind == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
   m.wParam = ch;
-  q.Posted.push_front(m);
+  q.Posted.push_back(m);
+  q.Changed.fetch_or(QS_POSTMESSAGE, std::memory_order_release);
   return TRUE;
 }
 
@@ -447,14 +550,19 @@ LRESULT DispatchMessage(const MSG* Msg) {
     return 0;
   }
   WNDPROC proc = it->second->WndProc;
-  return proc ? proc(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam) : 0;
+  LRESULT r = proc ? proc(Msg->hwnd, Msg->message, Msg->wParam, Msg->lParam) : 0;
+  if (Msg->message == WM_PAINT) PaintDispatched(Msg->hwnd);
+  return r;
 }
 
 DWORD GetQueueStatus(UINT Flags) {
   TThreadQueue& q = MyQueue();
   std::lock_guard<std::mutex> g(VyxWaitLock());
-  DWORD s = StatusLocked(q) & Flags;
-  return (s << 16) | s;
+  const DWORD now = StatusLocked(q) & Flags;
+  const DWORD fresh = NewLocked(q) & Flags;
+  q.Changed.fetch_and(~DWORD(Flags), std::memory_order_acq_rel);
+  if (Flags & QS_TIMER) q.SeenNs = VyxClock().NowNs();
+  return (now << 16) | fresh;
 }
 
 UINT RegisterWindowMessage(const char* Name) {

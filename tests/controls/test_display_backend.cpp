@@ -96,7 +96,8 @@ TEST_F(DisplaySeam, TopLevelLifeIsOneCleanSequence) {
   HWND w = MakeTop("First", 10, 20, 100, 50);
   EXPECT_EQ(Rec->Take(), Calls{}) << "a hidden window is not shown anywhere yet";
   ShowWindow(w, SW_SHOW);
-  EXPECT_EQ(Rec->Take(), (Calls{"created 10,20,110,70", "title First", "shown"}));
+  // Showing erases the background at once (WM_ERASEBKGND inside the placement, as in Win32).
+  EXPECT_EQ(Rec->Take(), (Calls{"created 10,20,110,70", "title First", "shown", "pixels 0,0,100,50 of 100x50"}));
   Paint(w, RGB(9, 8, 7));
   EXPECT_EQ(Rec->Take(), Calls{"pixels 0,0,100,50 of 100x50"});
   ShowWindow(w, SW_SHOW);

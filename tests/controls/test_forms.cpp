@@ -227,9 +227,9 @@ TEST_F(FormsTest, EscapeOnACancelButtonEndsAModalLoop) {
 }
 
 TEST_F(FormsTest, ShowAndActivationEventsAndTheScreensFormOrder) {
+  std::vector<String> events;  // outlives the forms: destroying b activates a again
   auto a = ShownForm();
   auto b = ShownForm();
-  std::vector<String> events;
   a->OnShow = [&](TObject*) { events.push_back("show a"); };
   a->OnActivate = [&](TObject*) { events.push_back("activate a"); };
   a->OnDeactivate = [&](TObject*) { events.push_back("deactivate a"); };

@@ -229,8 +229,9 @@ TEST_F(Messages, TranslateMessagePostsTheCharacter) {
   ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_CHAR);
   EXPECT_EQ(m.wParam, WPARAM('q'));
-  key.wParam = 0x70;  // F1 types nothing
-  EXPECT_FALSE(TranslateMessage(&key));
+  key.wParam = 0x70;  // F1 types nothing, yet Win32 calls every key down translated
+  EXPECT_TRUE(TranslateMessage(&key));
+  EXPECT_FALSE(PeekMessage(&m, 0, WM_CHAR, WM_CHAR, PM_REMOVE));
   DestroyWindow(h);
 }
 
@@ -446,10 +447,10 @@ TEST_F(Messages, ParentsChildrenAndDestruction) {
   HWND second = NewWindow(parent, WS_VISIBLE);
   EXPECT_EQ(GetParent(first), parent);
   EXPECT_TRUE(IsChild(parent, second));
-  EXPECT_EQ(GetWindow(parent, GW_CHILD), second);  // the newest child is on top
-  EXPECT_EQ(GetWindow(second, GW_HWNDNEXT), first);
-  SetWindowPos(first, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  EXPECT_EQ(GetWindow(parent, GW_CHILD), first);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), first);  // a new child goes to the bottom, as in Win32
+  EXPECT_EQ(GetWindow(first, GW_HWNDNEXT), second);
+  SetWindowPos(second, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_EQ(GetWindow(parent, GW_CHILD), second);
 
   EXPECT_FALSE(IsWindowVisible(first));  // its parent is hidden
   ShowWindow(parent, SW_SHOW);
@@ -476,9 +477,9 @@ TEST_F(Messages, ParentsChildrenAndDestruction) {
   EXPECT_TRUE(DestroyWindow(parent));
   EXPECT_FALSE(IsWindow(first));
   EXPECT_FALSE(IsWindow(second));
-  // WM_DESTROY to the parent first, then to each child; WM_NCDESTROY after a window's children.
+  // Every WM_DESTROY (the parent first) before any WM_NCDESTROY (the children first).
   EXPECT_EQ(gSeen.Messages,
-            (std::vector<UINT>{WM_DESTROY, WM_DESTROY, WM_NCDESTROY, WM_DESTROY, WM_NCDESTROY, WM_NCDESTROY}));
+            (std::vector<UINT>{WM_DESTROY, WM_DESTROY, WM_DESTROY, WM_NCDESTROY, WM_NCDESTROY, WM_NCDESTROY}));
   MSG m;
   EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));  // its posted messages and timers went with it
 }
