@@ -175,6 +175,10 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
     w->WndProc = cls->Class.lpfnWndProc;
     w->Style = Style & ~WS_VISIBLE;
     if (!child) w->Style |= WS_CLIPSIBLINGS;
+    if (!child && !(Style & WS_POPUP)) {
+      w->Style |= WS_CAPTION;
+      w->NeedsSize = true;
+    }
     w->ExStyle = ExStyle;
     if (child) {
       w->Parent = Parent;
@@ -225,8 +229,10 @@ HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName
       return 0;
     }
     if (!IsWindow(h)) return 0;
-    SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Word(Width), Word(Height)));
-    SendMessage(h, WM_MOVE, 0, MAKELPARAM(Word(X), Word(Y)));
+    if (child || (Style & WS_POPUP)) {
+      SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Word(Width), Word(Height)));
+      SendMessage(h, WM_MOVE, 0, MAKELPARAM(Word(X), Word(Y)));
+    }
     if (child && Parent && !(ExStyle & WS_EX_NOPARENTNOTIFY))
       SendMessage(Parent, WM_PARENTNOTIFY, MAKEWPARAM(WM_CREATE, Word(uintptr_t(Menu))), LPARAM(h));
   } catch (...) {
@@ -583,6 +589,16 @@ BOOL ShowWindow(HWND Wnd, int CmdShow) {
   if (CmdShow == SW_SHOWNA || CmdShow == SW_SHOWNOACTIVATE || CmdShow == SW_SHOWMINNOACTIVE)
     flags |= SWP_NOACTIVATE;
   SetWindowPos(Wnd, HWND_TOP, 0, 0, 0, 0, flags);
+  TRect sized;
+  {
+    std::lock_guard<std::mutex> g(VyxWaitLock());
+    TVyxWindow* w = FindLocked(Wnd);
+    if (!w || !show || !w->NeedsSize) return was;
+    w->NeedsSize = false;
+    sized = w->Bounds;
+  }
+  SendMessage(Wnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(Word(sized.Width()), Word(sized.Height())));
+  SendMessage(Wnd, WM_MOVE, 0, MAKELPARAM(Word(sized.Left), Word(sized.Top)));
   return was;
 }
 

@@ -3,9 +3,10 @@
 //
 // Sent messages follow Win32: to a window of the calling thread SendMessage calls its procedure; to a
 // window of another thread it blocks the sender until that thread serves it. A thread serves the
-// messages sent to it inside its own waits (GetMessage, PeekMessage, WaitMessage,
-// MsgWaitForMultipleObjects, TThread.WaitFor, Synchronize and SendMessage of its own), so two threads
-// that send to each other do not deadlock. A message sent to a destroyed window, or to a window whose
+// messages sent to it inside its own waits (GetMessage, PeekMessage, MsgWaitForMultipleObjects
+// without QS_SENDMESSAGE, TThread.WaitFor, Synchronize and SendMessage of its own), so two threads
+// that send to each other do not deadlock; WaitMessage and MsgWaitForMultipleObjects with
+// QS_SENDMESSAGE return for a sent message and leave it to PeekMessage, as Win32 does. A message sent to a destroyed window, or to a window whose
 // thread has ended, returns 0 at once.
 //
 // Timers run on the run-time's clock (Windows.h), so a test's virtual clock drives WM_TIMER.
@@ -256,6 +257,7 @@ struct TVyxWindow {
   String Text;
   DWORD ThreadId = 0;
   bool Destroying = false;
+  bool NeedsSize = false;      // an overlapped window gets WM_SIZE and WM_MOVE when first shown
   std::vector<HWND> Children;  // z-order, topmost first
   void* Control = nullptr;     // opaque: the control that owns the window
   TWndMethod UtilMethod;       // AllocateHWnd's handler
@@ -275,7 +277,8 @@ int GetClassName(HWND Wnd, char* ClassName, int MaxCount);
 // WM_CREATE, WM_SIZE and WM_MOVE, then WM_PARENTNOTIFY to a child's parent; WS_VISIBLE shows the
 // window at the end (ShowWindow). Refusing WM_NCCREATE (FALSE) or WM_CREATE (-1) destroys the window
 // and returns 0. A new child goes to the bottom of its siblings, a new top-level window to the top;
-// top-level windows get WS_CLIPSIBLINGS.
+// top-level windows get WS_CLIPSIBLINGS, overlapped ones WS_CAPTION too and their WM_SIZE and
+// WM_MOVE only when first shown.
 HWND CreateWindowEx(DWORD ExStyle, const char* ClassName, const char* WindowName, DWORD Style, int X, int Y,
                     int Width, int Height, HWND Parent, HMENU Menu, HINSTANCE Instance, void* Param);
 HWND CreateWindow(const char* ClassName, const char* WindowName, DWORD Style, int X, int Y, int Width,
@@ -344,7 +347,8 @@ BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT 
 // FALSE on WM_QUIT.
 BOOL GetMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax);
 // Waits for input that came since the thread last looked at its queue (PeekMessage, GetMessage,
-// GetQueueStatus): a message PeekMessage(PM_NOREMOVE) has seen does not end the wait.
+// GetQueueStatus): a message PeekMessage(PM_NOREMOVE) has seen does not end the wait. A message sent
+// from another thread ends it unserved; the caller's PeekMessage or GetMessage serves it.
 BOOL WaitMessage();
 // WAIT_OBJECT_0 + Count when input of WakeMask comes that is new since the thread last looked at
 // its queue. With QS_SENDMESSAGE in the mask a message sent from another thread ends the wait

@@ -421,20 +421,8 @@ BOOL GetMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax) {
   }
 }
 
-BOOL WaitMessage() {
-  TThreadQueue& q = MyQueue();
-  for (;;) {
-    DWORD timeout;
-    {
-      std::lock_guard<std::mutex> g(VyxWaitLock());
-      if (NewLocked(q) & QS_ALLINPUT) return TRUE;
-      timeout = TimeoutUntil(NextTimerDueLocked(q));
-    }
-    // A sent message served here is input that came: the caller looks at its queue again.
-    if (VyxWait([&q] { return (NewLocked(q) & QS_ALLINPUT) != 0; }, timeout, vwServe | vwReturnOnWake) !=
-        vwrTimeout)
-      return TRUE;
-  }
+BOOL WaitMessage() {  // a message sent from another thread ends it unserved, as in Win32
+  return MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT) != WAIT_FAILED;
 }
 
 DWORD MsgWaitForMultipleObjects(DWORD Count, const HANDLE* Handles, BOOL WaitAll, DWORD Milliseconds,

@@ -620,6 +620,64 @@ void StylesAndParents() {
   Destroy(owner);
 }
 
+void OverlappedOwnedWindow() {
+  HWND owner = Make("owner", kPopup);
+  HWND owned = Make("owned", WS_OVERLAPPED, owner);
+  Line("GetParent(owned) " + NameOf(GetParent(owned)) + " GW_OWNER " + NameOf(GetWindow(owned, GW_OWNER)));
+  Line(Fmt("style 0x%08X", unsigned(GetWindowLongA(owned, GWL_STYLE))));
+  Destroy(owned);
+  Destroy(owner);
+}
+
+// After PeekMessage(PM_NOREMOVE) has seen a message, WaitMessage waits for the next one.
+void WaitMessageAfterPeek() {
+  HWND a = Make("top", kPopup);
+  PostMessageA(a, WM_PROBE, 1, 0);
+  MSG m;
+  Line(Fmt("peek noremove %d", int(PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE))));
+  bool posted = false;
+  std::thread worker([&] {
+    Sleep(30);
+    posted = true;
+    PostMessageA(a, WM_PROBE, 2, 0);
+  });
+  WaitMessage();
+  Line(Fmt("waited until the worker posted %d", int(posted)));
+  worker.join();
+  Drain();
+  Destroy(a);
+}
+
+// A worker's sends while the main thread waits in WaitMessage and in GetMessage.
+void SendsInWaits() {
+  HWND a = Make("top", kPopup);
+  gHook = [](HWND, UINT Msg, WPARAM W, LPARAM, bool& Handled) -> LRESULT {
+    if (Msg != WM_PROBE) return 0;
+    Handled = true;
+    return LRESULT(W + 100);
+  };
+  LRESULT first = 0, second = 0;  // logged once the worker is through, so the log keeps one order
+  std::thread worker([a, &first, &second] {
+    Sleep(20);
+    first = SendMessageA(a, WM_PROBE, 1, 0);
+    Sleep(20);
+    second = SendMessageA(a, WM_PROBE, 2, 0);
+    PostMessageA(a, WM_PROBE + 1, 3, 0);
+  });
+  Note("wait message");
+  WaitMessage();
+  Note("waited");
+  MSG m;
+  PeekMessageA(&m, 0, 0, 0, PM_NOREMOVE);
+  Note("get message");
+  BOOL r = GetMessageA(&m, 0, 0, 0);
+  worker.join();
+  Line(Fmt("got %d %s", int(r), MsgText(m.message).c_str()));
+  Line(Fmt("worker got %d %d", int(first), int(second)));
+  gHook = nullptr;
+  Destroy(a);
+}
+
 // TranslateMessage under a given shift state: the characters each key gives.
 struct TKeyCase {
   const char* Name;
@@ -718,6 +776,9 @@ const TCase kCases[] = {
     {"activation", &ActivationBetweenWindows},
     {"capture", &CapturePerThread},
     {"styles_parents", &StylesAndParents},
+    {"overlapped_owned", &OverlappedOwnedWindow},
+    {"wait_message_after_peek", &WaitMessageAfterPeek},
+    {"sends_in_waits", &SendsInWaits},
     {"keyboard_translation", &KeyboardTranslation},
     {"char_after_posted", &CharAfterPostedMessages},
 };

@@ -492,6 +492,9 @@ TEST_F(X11Display, FocusMovesWithTheDisplaysFocus) {
   ShowWindow(b, SW_SHOW);
   Window wa = Find("FocusA"), wb = Find("FocusB");
   ASSERT_TRUE(wa && wb);
+  EXPECT_EQ(GetActiveWindow(), b) << "showing a window activates it";
+  PumpUntil([] { return false; }, 50);
+  gSeen.clear();  // from here on the focus moves only with the display's
   XSetInputFocus(Dpy, wa, RevertToParent, CurrentTime);
   XSync(Dpy, False);
   ASSERT_TRUE(PumpUntil([&] { return Saw(WM_SETFOCUS, a); }));
