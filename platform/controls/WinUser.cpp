@@ -468,6 +468,7 @@ LONG_PTR SetWindowLong(HWND Wnd, int Index, LONG_PTR NewLong) {
       TVyxWindow* w = CheckedLocked(Wnd);
       if (!w) return 0;
       (Index == GWL_STYLE ? w->Style : w->ExStyle) = ss.styleNew;
+      MayPaintLocked(Wnd);  // WS_VISIBLE may have come
     }
     SendMessage(Wnd, WM_STYLECHANGED, WPARAM(Index), LPARAM(&ss));
     return LONG_PTR(LONG(ss.styleOld));
@@ -579,6 +580,7 @@ BOOL ShowWindow(HWND Wnd, int CmdShow) {
     {
       std::lock_guard<std::mutex> g(VyxWaitLock());
       if (TVyxWindow* w = FindLocked(Wnd)) w->Style = show ? (w->Style | WS_VISIBLE) : (w->Style & ~WS_VISIBLE);
+      MayPaintLocked(Wnd);
     }
     if (!show) VyxWindowGoing(Wnd);
     VyxDisplayWindowPlaced(Wnd);
@@ -700,6 +702,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
       if (!shown) wp.flags |= SWP_NOREDRAW;  // nothing of it is on the screen
     }
     w->Bounds = Bounds(wp.x, wp.y, wp.cx, wp.cy);
+    MayPaintLocked(Wnd);  // a shown or resized root is due a paint for its new surface
     if (wp.flags & SWP_SHOWWINDOW) w->Style |= WS_VISIBLE;
     if (wp.flags & SWP_HIDEWINDOW) w->Style &= ~WS_VISIBLE;
     showing = (wp.flags & SWP_SHOWWINDOW) != 0;

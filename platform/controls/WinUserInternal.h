@@ -47,6 +47,9 @@ struct TThreadQueue {
   // GetMessage) or asked GetQueueStatus for them; timers due after SeenNs count as new.
   std::atomic<DWORD> Changed{0};
   UInt64 SeenNs = 0;  // the owning thread's alone
+  // Set under the lock when a window of the thread may need painting; cleared by a search that
+  // found none, so that retrieval looks for WM_PAINT only then.
+  std::atomic<bool> MayPaint{false};
   // The owning thread's alone:
   std::unordered_map<HWND, TVyxWindow*> Own;  // its windows, so dispatching needs no lock
   std::deque<MSG> Posted;
@@ -91,6 +94,8 @@ DWORD PaintStatusLocked(const TThreadQueue& Q);
 // The window of the thread that WM_PAINT goes to first (parents before children, siblings in
 // z-order); only Filter when it is set; 0 for none.
 HWND PaintDueLocked(const TThreadQueue& Q, HWND Filter);
+// A window of the thread may be due a WM_PAINT (new update region, shown, resized).
+void MayPaintLocked(HWND Wnd);
 // After a WM_PAINT was dispatched: a procedure that never validated is not asked again.
 void PaintDispatched(HWND Wnd);
 // The window is hidden or about to be destroyed: the focus leaves it for its parent (no window for

@@ -96,6 +96,7 @@ HBITMAP SurfaceLocked(TVyxWindow* Root) {
   TPaintState& ps = PaintOf(Root->Handle);
   ps.Update = TVyxRegion(ClientOf(Root));
   ps.Erase = true;
+  MayPaintLocked(Root->Handle);
   return ui.Surfaces[Root->Handle];
 }
 
@@ -154,6 +155,7 @@ void InvalidateLocked(TVyxWindow* W, const TVyxRegion& Rgn, bool Erase) {
   ps.Erase = ps.Erase || Erase;
   if (TThreadQueue* q = QueueOfLocked(W->ThreadId)) {  // WM_PAINT is due from the window's queue
     q->Changed.fetch_or(QS_PAINT, std::memory_order_release);
+    q->MayPaint.store(true, std::memory_order_release);
     if (W->ThreadId != GetCurrentThreadId()) VyxWakeThreadLocked(W->ThreadId);
   }
   if (W->Style & WS_CLIPCHILDREN) return;
@@ -453,6 +455,11 @@ std::vector<size_t> TreePathLocked(const TVyxWindow* W) {
 
 namespace vyx_user {
 
+void MayPaintLocked(HWND Wnd) {
+  if (TVyxWindow* w = FindLocked(Wnd))
+    if (TThreadQueue* q = QueueOfLocked(w->ThreadId)) q->MayPaint.store(true, std::memory_order_release);
+}
+
 HWND PaintDueLocked(const TThreadQueue& Q, HWND Filter) {
   HWND best = 0;
   std::vector<size_t> bestPath;
@@ -468,7 +475,10 @@ HWND PaintDueLocked(const TThreadQueue& Q, HWND Filter) {
   return best;
 }
 
-DWORD PaintStatusLocked(const TThreadQueue& Q) { return PaintDueLocked(Q, 0) ? QS_PAINT : 0; }
+DWORD PaintStatusLocked(const TThreadQueue& Q) {
+  if (!Q.MayPaint.load(std::memory_order_acquire)) return 0;
+  return PaintDueLocked(Q, 0) ? QS_PAINT : 0;
+}
 
 void PaintDispatched(HWND Wnd) {
   std::lock_guard<std::mutex> g(VyxWaitLock());

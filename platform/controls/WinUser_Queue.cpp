@@ -97,7 +97,7 @@ DWORD NewLocked(const TThreadQueue& Q) {
 // The thread looks at its queue: what is there now is no longer new.
 void MarkSeen(TThreadQueue& Q) {
   Q.Changed.store(0, std::memory_order_release);
-  Q.SeenNs = VyxClock().NowNs();
+  if (!Q.Timers.empty()) Q.SeenNs = VyxClock().NowNs();  // timers set later are due after it anyway
 }
 
 // While set, the calling thread's waits leave sent messages for PeekMessage/GetMessage to serve.
@@ -374,11 +374,13 @@ BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT 
     if (remove) q.QuitPosted = false;
     return TRUE;
   }
-  if (InFilter(WM_PAINT, MsgFilterMin, MsgFilterMax) && Wnd != HWND(-1)) {
+  if (InFilter(WM_PAINT, MsgFilterMin, MsgFilterMax) && Wnd != HWND(-1) &&
+      q.MayPaint.load(std::memory_order_acquire)) {
     HWND due;
     {
       std::lock_guard<std::mutex> g(VyxWaitLock());
       due = PaintDueLocked(q, Wnd);
+      if (!due && !Wnd) q.MayPaint.store(false, std::memory_order_release);
     }
     if (due) {  // stays due until the window is validated
       if (Msg) {
