@@ -205,3 +205,45 @@ TEST_F(InputTest, AltAndAnUnderlinedLetterReachItsControl) {
   alt('Q');
   EXPECT_TRUE(Check->Focused()) << "a letter nobody underlines changes nothing";
 }
+
+// Keys injected the way tests and the headless display do go through TranslateMessage with the
+// keyboard state at hand: the form (key preview) sees the characters a US keyboard types.
+struct TypedCase {
+  const char* Id;
+  std::vector<WORD> Held;  // pressed before the key, released after it (VK_CAPITAL toggles)
+  WORD Key;
+  String Typed;
+};
+
+class InjectedKeys : public InputTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(InjectedKeys, TypeWhatTheShiftStateGives) {
+  const TypedCase& c = GetParam();
+  String typed;
+  Form->SetKeyPreview(true);
+  Form->OnKeyPress = [&](TObject*, Char& Key) {
+    typed += Key;
+    Key = 0;
+  };
+  Edit->SetFocus();
+  Application()->ProcessMessages();
+  for (WORD k : c.Held) VyxInjectKey(k);
+  Press(c.Key);
+  for (auto it = c.Held.rbegin(); it != c.Held.rend(); ++it) VyxInjectKey(*it, true);
+  Application()->ProcessMessages();
+  for (WORD k : c.Held)
+    if (k == VK_CAPITAL) Press(VK_CAPITAL);  // Caps Lock off again
+  EXPECT_EQ(typed, c.Typed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keyboard, InjectedKeys,
+    ::testing::Values(TypedCase{"Letter", {}, 'A', "a"}, TypedCase{"ShiftLetter", {VK_SHIFT}, 'A', "A"},
+                      TypedCase{"CapsLetter", {VK_CAPITAL}, 'A', "A"},
+                      TypedCase{"CapsShiftLetter", {VK_CAPITAL, VK_SHIFT}, 'A', "a"},
+                      TypedCase{"ShiftDigit", {VK_SHIFT}, '1', "!"}, TypedCase{"CapsDigit", {VK_CAPITAL}, '1', "1"},
+                      TypedCase{"Semicolon", {}, 0xBA, ";"}, TypedCase{"ShiftSemicolon", {VK_SHIFT}, 0xBA, ":"},
+                      TypedCase{"ShiftQuote", {VK_SHIFT}, 0xDE, "\""}, TypedCase{"Numpad", {}, VK_NUMPAD0 + 5, "5"},
+                      TypedCase{"NumpadPlus", {}, VK_ADD, "+"}, TypedCase{"CtrlA", {VK_CONTROL}, 'A', "\x01"},
+                      TypedCase{"FunctionKey", {}, VK_F1, ""}, TypedCase{"Arrow", {}, VK_LEFT, ""}),
+    [](const auto& Info) { return std::string(Info.param.Id); });
