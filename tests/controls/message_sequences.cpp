@@ -582,6 +582,27 @@ void ActivationBetweenWindows() {
   Destroy(b);
 }
 
+// Focusing a child of an inactive window activates that window first.
+void FocusActivates() {
+  HWND a = Make("a", kPopup | WS_VISIBLE);
+  HWND ac = Make("ac", kChild, a, 0, 0, 20, 20);
+  HWND b = Make("b", kPopup | WS_VISIBLE, 0, 300, 20);
+  Pump();
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Note("focus ac");
+  Line("= " + NameOf(SetFocus(ac)));
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Note("activate b");
+  Line("= " + NameOf(SetActiveWindow(b)));
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Note("focus none");
+  Line("= " + NameOf(SetFocus(0)));
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Destroy(b);
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Destroy(a);
+}
+
 void CapturePerThread() {
   HWND a = Make("top", kPopup | WS_VISIBLE);
   HWND c = Make("c", kChild, a);
@@ -774,6 +795,7 @@ const TCase kCases[] = {
     {"focus_pair", &FocusPair},
     {"focus_follows_window", &FocusFollowsTheWindow},
     {"activation", &ActivationBetweenWindows},
+    {"focus_activates", &FocusActivates},
     {"capture", &CapturePerThread},
     {"styles_parents", &StylesAndParents},
     {"overlapped_owned", &OverlappedOwnedWindow},
