@@ -603,6 +603,24 @@ void FocusActivates() {
   Destroy(a);
 }
 
+// Hiding the active window passes the activation over windows that do not take it.
+void ActivationSkipsNoActivate() {
+  HWND a = Make("a", kPopup);
+  HWND n = Make("n", kPopup, 0, 10, 20, 200, 100, WS_EX_NOACTIVATE);
+  HWND b = Make("b", kPopup);
+  ShowWindow(a, SW_SHOW);
+  ShowWindow(n, SW_SHOWNA);
+  ShowWindow(b, SW_SHOW);
+  Pump();
+  Line("active " + NameOf(GetActiveWindow()));
+  Note("hide b");
+  ShowWindow(b, SW_HIDE);
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Destroy(b);
+  Destroy(n);
+  Destroy(a);
+}
+
 void CapturePerThread() {
   HWND a = Make("top", kPopup | WS_VISIBLE);
   HWND c = Make("c", kChild, a);
@@ -796,6 +814,7 @@ const TCase kCases[] = {
     {"focus_follows_window", &FocusFollowsTheWindow},
     {"activation", &ActivationBetweenWindows},
     {"focus_activates", &FocusActivates},
+    {"activation_skips_noactivate", &ActivationSkipsNoActivate},
     {"capture", &CapturePerThread},
     {"styles_parents", &StylesAndParents},
     {"overlapped_owned", &OverlappedOwnedWindow},
