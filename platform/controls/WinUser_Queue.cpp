@@ -103,6 +103,15 @@ void MarkSeen(TThreadQueue& Q) {
 // While set, the calling thread's waits leave sent messages for PeekMessage/GetMessage to serve.
 thread_local bool tHoldSent = false;
 
+// Lifts the hold for code that must serve: PeekMessage, GetMessage and a thread's own cross-thread
+// SendMessage, also when they run inside such a wait (a Synchronize call it serves), so that two
+// threads sending to each other cannot deadlock.
+struct AllowServe {
+  bool Was = tHoldSent;
+  AllowServe() { tHoldSent = false; }
+  ~AllowServe() { tHoldSent = Was; }
+};
+
 // The cross-thread messages this thread is serving, innermost last (for ReplyMessage).
 thread_local std::vector<std::shared_ptr<TSentRecord>> tServing;
 
@@ -266,6 +275,7 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam) {
   auto rec = PrepareSend(Wnd, Msg, WParam, LParam, proc, direct);
   if (direct) return proc ? proc(Wnd, Msg, WParam, LParam) : 0;
   if (!rec) return 0;
+  AllowServe serve;
   VyxWait([&rec] { return rec->Done; }, INFINITE, vwServe);
   return rec->Result;
 }
@@ -281,6 +291,7 @@ LRESULT SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM WParam, LPARAM LParam, UIN
     return 1;
   }
   if (!rec) return 0;
+  AllowServe serve;
   if (VyxWait([&rec] { return rec->Done; }, Timeout, vwServe) != vwrReady) {
     std::lock_guard<std::mutex> g(VyxWaitLock());
     if (!rec->Done) {
@@ -349,7 +360,10 @@ void PostQuitMessage(int ExitCode) {
 
 BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT RemoveMsg) {
   TThreadQueue& q = MyQueue();
-  ServeSentMessages();
+  {
+    AllowServe serve;
+    ServeSentMessages();
+  }
   MarkSeen(q);      // before taking, so that what is posted from now on counts as new
   TakeIncoming(q);  // what follows is the owning thread's alone
   const bool remove = (RemoveMsg & PM_REMOVE) != 0;
@@ -415,6 +429,7 @@ BOOL PeekMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax, UINT 
 
 BOOL GetMessage(MSG* Msg, HWND Wnd, UINT MsgFilterMin, UINT MsgFilterMax) {
   TThreadQueue& q = MyQueue();
+  AllowServe serve;
   for (;;) {
     if (PeekMessage(Msg, Wnd, MsgFilterMin, MsgFilterMax, PM_REMOVE)) return Msg->message != WM_QUIT;
     // Timers are the owning thread's alone: no lock needed to read them.

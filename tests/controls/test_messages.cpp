@@ -172,6 +172,40 @@ TEST_F(Messages, ThreadsThatSendToEachOtherDoNotDeadlock) {
   DestroyWindow(mainWnd);
 }
 
+// A wait that leaves sent messages to PeekMessage still serves them for a call it runs: here a
+// Synchronize call, served inside MsgWaitForMultipleObjects(QS_SENDMESSAGE), sends to a worker
+// whose procedure sends back to the main thread.
+TEST_F(Messages, ASendFromACallServedInsideAMsgWaitIsServedInTurn) {
+  HWND mainWnd = NewWindow();
+  std::atomic<HWND> workerWnd{0};
+  TBodyThread loop([&](TBodyThread&) {
+    workerWnd = NewWindow();
+    MSG m;
+    while (GetMessage(&m, 0, 0, 0)) DispatchMessage(&m);
+    DestroyWindow(workerWnd);
+  });
+  loop.Start();
+  while (!workerWnd) Sleep(1);
+  gSeen.Peer = mainWnd;
+  ULONG_PTR answer = 0;
+  LRESULT sent = 0;
+  std::atomic<bool> synced{false};
+  TBodyThread caller([&](TBodyThread& Self) {
+    TThread::Synchronize(&Self, [&] {
+      sent = SendMessageTimeout(workerWnd, WM_PING, 1, 0, SMTO_NORMAL, 3000, &answer);
+      synced = true;
+    });
+  });
+  caller.Start();
+  while (!synced) MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_SENDMESSAGE);
+  caller.WaitFor();
+  PostThreadMessage(loop.GetThreadID(), WM_QUIT, 0, 0);
+  loop.WaitFor();
+  EXPECT_EQ(sent, 1) << "the send came back in time";
+  EXPECT_EQ(answer, 4u);
+  DestroyWindow(mainWnd);
+}
+
 // ---- Posted messages ----
 
 TEST_F(Messages, PostedMessagesKeepTheirOrder) {
