@@ -654,7 +654,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
     return FALSE;
   }
   SendMessage(Wnd, WM_WINDOWPOSCHANGING, 0, LPARAM(&wp));  // the handler may change wp
-  bool child, showing, hiding, sized;
+  bool child, showing, hiding, sized, activating;
   HWND parent;
   TRect oldBounds;
   {
@@ -678,6 +678,12 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
     if (wasVisible) wp.flags &= ~SWP_SHOWWINDOW;
     if (!wasVisible) wp.flags &= ~SWP_HIDEWINDOW;
     if (wp.flags & SWP_HIDEWINDOW) wp.flags |= SWP_NOZORDER;  // hiding leaves the z-order alone
+    // Placing a shown top-level window without SWP_NOACTIVATE activates it, which raises it.
+    activating = !child && wasVisible && !(wp.flags & (SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_HIDEWINDOW));
+    if (activating) {
+      if (wp.flags & SWP_NOZORDER) wp.hwndInsertAfter = HWND_TOP;
+      wp.flags &= ~SWP_NOZORDER;
+    }
     if (!(wp.flags & SWP_NOZORDER)) {
       auto& siblings = SiblingsLocked(w->Parent);
       std::vector<HWND> order = siblings;
@@ -690,7 +696,7 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
           order.insert(at == order.end() ? order.begin() : at + 1, Wnd);
         }
       }
-      if (order == siblings)
+      if (order == siblings && !activating)
         wp.flags |= SWP_NOZORDER;
       else
         siblings = std::move(order);
@@ -725,6 +731,8 @@ BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT
       if (!(wp.flags & SWP_NOACTIVATE)) SetActiveWindow(Wnd);
       VyxEraseNow(Wnd);
     }
+  } else if (activating) {
+    SetActiveWindow(Wnd);
   } else if (hiding && child) {
     InvalidateRect(parent, &oldBounds, TRUE);  // what the window covered shows again
     VyxEraseNow(parent);

@@ -323,7 +323,8 @@ BOOL EnableWindow(HWND Wnd, BOOL Enable);
 BOOL IsWindowEnabled(HWND Wnd);
 // WM_WINDOWPOSCHANGING carries the requested values (0 where SWP_NOMOVE, SWP_NOSIZE); a new size
 // sends WM_NCCALCSIZE; WM_WINDOWPOSCHANGED carries the result and is not sent when nothing changed.
-// A child placed without SWP_NOACTIVATE gets WM_CHILDACTIVATE.
+// A child placed without SWP_NOACTIVATE gets WM_CHILDACTIVATE; a shown top-level window is activated
+// and raised.
 BOOL SetWindowPos(HWND Wnd, HWND InsertAfter, int X, int Y, int CX, int CY, UINT Flags);
 BOOL MoveWindow(HWND Wnd, int X, int Y, int Width, int Height, BOOL Repaint);
 BOOL GetWindowRect(HWND Wnd, RECT* Rect);  // screen coordinates

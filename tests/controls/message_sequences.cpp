@@ -621,6 +621,24 @@ void ActivationSkipsNoActivate() {
   Destroy(a);
 }
 
+// Placing a shown top-level window without SWP_NOACTIVATE activates it.
+void SetWindowPosActivates() {
+  HWND a = Make("a", kPopup | WS_VISIBLE);
+  HWND b = Make("b", kPopup | WS_VISIBLE, 0, 300, 20);
+  Pump();
+  Note("raise a, no activation");
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  Line("active " + NameOf(GetActiveWindow()));
+  Note("move b");
+  SetWindowPos(b, 0, 310, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  Line("active " + NameOf(GetActiveWindow()));
+  Note("raise a");
+  SetWindowPos(a, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  Line("active " + NameOf(GetActiveWindow()) + " focus " + NameOf(GetFocus()));
+  Destroy(b);
+  Destroy(a);
+}
+
 void CapturePerThread() {
   HWND a = Make("top", kPopup | WS_VISIBLE);
   HWND c = Make("c", kChild, a);
@@ -815,6 +833,7 @@ const TCase kCases[] = {
     {"activation", &ActivationBetweenWindows},
     {"focus_activates", &FocusActivates},
     {"activation_skips_noactivate", &ActivationSkipsNoActivate},
+    {"setwindowpos_activates", &SetWindowPosActivates},
     {"capture", &CapturePerThread},
     {"styles_parents", &StylesAndParents},
     {"overlapped_owned", &OverlappedOwnedWindow},
