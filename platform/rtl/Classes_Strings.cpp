@@ -276,7 +276,9 @@ String TStrings::JoinDelimited(Char Delim, Char Quote, Boolean Strict) const {
 void TStrings::SplitDelimited(const String& Value, Char Delim, Char Quote, Boolean Strict) {
   TUpdateGuard g(this);
   Clear();
-  const size_t n = Value.size();
+  // The text ends at a NUL, as it does for the character loop this follows; a NUL is neither a
+  // blank nor part of an item, so reading on past it would never move.
+  const size_t n = std::min(Value.size(), Value.find('\0'));
   auto blank = [&](size_t k) { return !Strict && k < n && Value[k] >= 1 && Byte(Value[k]) <= ' '; };
   size_t p = 0;
   while (blank(p)) ++p;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -333,6 +334,9 @@ TEST(StringList, ReadingCommaText) {
       {"unclosed quote runs to the end", "x,\"open, still", {"x", "open, still"}},
       {"quote inside an unquoted item", "a\"b", {"a\"b"}},
       {"line breaks separate", "a\r\nb", {"a", "b"}},
+      {"a NUL ends the text", String("a,b\0c,d", 7), {"a", "b"}},
+      {"a NUL inside quotes ends the text", String("\"a\0b\",c", 7), {"a"}},
+      {"a leading NUL leaves nothing", String("\0a", 2), {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Id);
@@ -341,6 +345,29 @@ TEST(StringList, ReadingCommaText) {
     s.SetCommaText(c.Text);
     EXPECT_EQ(LinesOf(s), c.Expected);
   }
+}
+
+// Hostile text for the delimited-text readers, one fault a file (bad/delimited-*): each is read
+// to its end, and reads as the text before its first NUL does.
+TEST(StringList, BadDelimitedTextIsReadToItsEnd) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(VYX_TEST_SOURCE_DIR "/bad")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("delimited-", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    std::ifstream in(e.path(), std::ios::binary);
+    const String text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const String head = text.substr(0, text.find('\0'));
+    TStringList s, t;
+    s.SetDelimitedText(text);
+    t.SetDelimitedText(head);
+    EXPECT_EQ(LinesOf(s), LinesOf(t));
+    s.SetCommaText(text);
+    t.SetCommaText(head);
+    EXPECT_EQ(LinesOf(s), LinesOf(t));
+    ++files;
+  }
+  EXPECT_GT(files, 0);
 }
 
 TEST(StringList, WritingCommaText) {
