@@ -14,8 +14,10 @@ PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchm
 	libx11-dev libxtst-dev xvfb pkgconf
 # Peers that only the benchmarks run.
 BENCH_PACKAGES = libpango1.0-dev libspng-dev liblz4-dev zlib1g-dev lz4 gzip grep curl
+# The compiler and libFuzzer runtime of the fuzz targets (make fuzz).
+FUZZ_PACKAGES = clang-16 libclang-rt-16-dev
 
-.PHONY: all deps bench-deps install-packages configure build demo test bench sanitize clean
+.PHONY: all deps bench-deps fuzz-deps install-packages configure build demo test bench sanitize tsan fuzz clean
 
 all: build
 
@@ -24,6 +26,9 @@ deps:
 
 bench-deps:
 	@$(MAKE) --no-print-directory install-packages LIST="$(BENCH_PACKAGES)"
+
+fuzz-deps:
+	@$(MAKE) --no-print-directory install-packages LIST="$(FUZZ_PACKAGES)"
 
 install-packages:
 	@missing=""; for p in $(LIST); do \
@@ -56,5 +61,29 @@ bench: bench-deps build
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DVYX_SANITIZE=ON -DVYX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug"
 
+# The areas that run threads, under the thread sanitizer (suppressions in tests/tsan.supp).
+TSAN_BUILD ?= build-tsan
+TSAN_AREAS = rtl controls win internet
+empty :=
+space := $(empty) $(empty)
+tsan: deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DVYX_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS=-fsanitize=thread -DCMAKE_C_FLAGS=-fsanitize=thread \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread $(CMAKE_FLAGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addprefix test_,$(TSAN_AREAS))
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp $(TSAN_OPTIONS)" \
+	  ctest --test-dir $(TSAN_BUILD) -L '^($(subst $(space),|,$(TSAN_AREAS)))$$' --output-on-failure -j $(JOBS) --timeout 600
+
+# Every fuzz target for FUZZ_SECONDS each (clang's libFuzzer with the address and undefined-behaviour
+# sanitizers); fails on any finding and prints the input it saved.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
+fuzz: deps fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang-16 -DCMAKE_CXX_COMPILER=clang++-16 \
+	  -DVYX_FUZZ=ON -DVYX_BUILD_TESTS=OFF -DVYX_BUILD_BENCH=OFF $(CMAKE_FLAGS)
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+	FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) fuzz/run $(FUZZ_BUILD)
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan $(TSAN_BUILD) $(FUZZ_BUILD)
