@@ -722,6 +722,8 @@ class TBinaryWriter {
       Out.Byte1(Byte(FilerFlagsPrefix | flags));
       if (HasFilerFlag(flags, ffChildPos)) Out.Int(position);
     }
+    // A class name's length byte of $F0 or more would read back as the filer flags.
+    if (className.size() >= FilerFlagsPrefix) FP.Error("Identifier too long");
     Out.Str(className);
     Out.Str(objectName);
     while (!FP.IsSymbol("end") && !IsObjectStart()) {

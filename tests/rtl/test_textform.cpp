@@ -2,6 +2,7 @@
 // kind, and bad input in both directions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -290,8 +291,30 @@ INSTANTIATE_TEST_SUITE_P(
         TBadTextCase{"IntegerOverflow", "object A: T X = 99999999999999999999 end", "Integer overflow on line 1"},
         TBadTextCase{"SingleOverflow", "object A: T X = 1e39s end", "Invalid floating point value on line 1"},
         TBadTextCase{"BadChildPos", "object A: T [x] end", "Number expected on line 1"},
-        TBadTextCase{"NameTooLong", "object A: T " + String(256, 'n') + " = 1 end", "Identifier too long on line 1"}),
+        TBadTextCase{"NameTooLong", "object A: T " + String(256, 'n') + " = 1 end", "Identifier too long on line 1"},
+        TBadTextCase{"ClassNameReadsAsFlags", "object A: " + String(240, 'T') + "\nend", "Identifier too long on line 2"}),
     [](const auto& Info) { return String(Info.param.Id); });
+
+// The longest class name the binary form can tell from the filer flags.
+TEST(TextForm, ClassNameOf239CharactersRoundTrips) {
+  const String text = "object A: " + String(239, 'T') + "\r\nend\r\n";
+  EXPECT_EQ(ObjectBinaryToTextString(ObjectTextToBinaryString(text)), text);
+}
+
+// Hostile text, one fault a file (bad/textform-*): each is refused with EParserError.
+TEST(TextForm, BadTextFilesAreRefused) {
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(VYX_TEST_SOURCE_DIR "/bad")) {
+    const std::string name = e.path().filename().string();
+    if (name.rfind("textform-", 0) != 0) continue;
+    SCOPED_TRACE(name);
+    std::ifstream in(e.path(), std::ios::binary);
+    const String text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THROW(ObjectTextToBinaryString(text), EParserError);
+    ++files;
+  }
+  EXPECT_GT(files, 0);
+}
 
 TEST(TextForm, DeepTextNestingIsRefused) {
   String text = "object A: T L = " + String(1000, '(') + String(1000, ')') + " end";
