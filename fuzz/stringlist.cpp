@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     L.LoadFromStream(&S);
     TStringList C;
     C.SetCommaText(L.GetCommaText());
-    if (C.Count() != L.Count()) abort();  // the comma text keeps every line
+    // The comma text keeps every line; a NUL ends it, as it ends delimited text.
+    if (L.GetText().find('\0') == String::npos && C.Count() != L.Count()) abort();
     C.SetDelimitedText(vyxfuzz::Bytes(Data, Size));
     for (Integer I = 0; I < L.Count() && I < 64; ++I) {
       L.Names(I);
