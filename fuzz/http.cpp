@@ -1,6 +1,7 @@
-// The HTTP header, cookie and date parsers. The input is the headers, a NUL, then a date text and
-// (after a second NUL) a date format.
+// The HTTP header, cookie and date parsers, and the download engine's cookie jar. The input is the
+// headers, a NUL, then a date text and (after a second NUL) a date format.
 #include "FuzzSupport.h"
+#include "VyxCookieJar.h"
 #include "VyxHTTPSupp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
@@ -19,6 +20,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     ExtractHTTPFields(TSysCharSet{'&'}, TSysCharSet{' '}, Headers, &Fields);
     HTTPDecode(Headers);
     HTTPEncode(Headers);
+  } catch (Exception&) {
+  }
+  try {
+    // The jar takes what a server sends and gives back what belongs to each request.
+    TVyxCookieJar Jar;
+    const int64_t Now = 1718000000;
+    Jar.SetFromHeaders(Headers, "http://www.example.com/a/b", Now);
+    Jar.SetFromHeaders(Headers, "https://example.com/", Now);
+    Jar.CookieHeader("http://www.example.com/a/b/c", Now);
+    Jar.CookieHeader("https://sub.www.example.com/", Now + 86400);
+    int64_t Unix = 0;
+    TVyxCookieJar::ParseCookieDate(Date, Unix);
   } catch (Exception&) {
   }
   try {

@@ -6,12 +6,15 @@ using namespace vyx_winreg;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   try {
-    String Text = DecodeFileText(std::string(reinterpret_cast<const char*>(Data), Size));
+    WideString Text = DecodeFileText(std::string(reinterpret_cast<const char*>(Data), Size));
     TRegNode Tree;
-    ParseRegText(HKEY_CURRENT_USER, Text, Tree);
-    String Out = RegText(HKEY_CURRENT_USER, Tree);
+    std::vector<TVyxRegError> Errors;
+    ParseRegText(HKEY_CURRENT_USER, Text, "fuzz.reg", Tree, Errors);
+    WideString Out = RegText(HKEY_CURRENT_USER, Tree);
     TRegNode Again;
-    if (!ParseRegText(HKEY_CURRENT_USER, Out, Again)) abort();  // what we write, we read
+    std::vector<TVyxRegError> AgainErrors;
+    // What we write, we read without a complaint, and write the same again.
+    if (!ParseRegText(HKEY_CURRENT_USER, Out, "fuzz.reg", Again, AgainErrors)) abort();
     if (RegText(HKEY_CURRENT_USER, Again) != Out) abort();
   } catch (Exception&) {
   }
