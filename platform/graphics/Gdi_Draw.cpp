@@ -78,11 +78,12 @@ struct TSource {
     if (Kind == KHatch) {
       bool on;
       switch (Hatch) {
-        case HS_HORIZONTAL: on = py == 7; break;
-        case HS_VERTICAL: on = px == 7; break;
+        // Windows puts the horizontal lines on row 3 and the vertical ones on column 4 of the 8 x 8 cell.
+        case HS_HORIZONTAL: on = py == 3; break;
+        case HS_VERTICAL: on = px == 4; break;
         case HS_FDIAGONAL: on = px == py; break;
         case HS_BDIAGONAL: on = px + py == 7; break;
-        case HS_CROSS: on = px == 7 || py == 7; break;
+        case HS_CROSS: on = px == 4 || py == 3; break;
         default: on = px == py || px + py == 7; break;
       }
       if (on) { Out = Pix; return true; }
@@ -236,18 +237,21 @@ struct TStroke {
     }
   }
 
-  // Bresenham from A to B; B itself only when IncludeLast.
+  // The pixels nearest the ideal line from A to B, one for each step along the major axis; where the
+  // line passes exactly between two pixels the one with the smaller minor coordinate wins, whichever
+  // way the line runs, as in Windows. B itself only when IncludeLast.
   void Line(TPoint A, TPoint B, bool IncludeLast) {
-    int dx = std::abs(B.X - A.X), dy = std::abs(B.Y - A.Y);
-    int sx = A.X < B.X ? 1 : -1, sy = A.Y < B.Y ? 1 : -1;
-    int err = dx - dy, x = A.X, y = A.Y;
-    while (x != B.X || y != B.Y) {
-      Plot(x, y);
-      int e2 = 2 * err;
-      if (e2 > -dy) { err -= dy; x += sx; }
-      if (e2 < dx) { err += dx; y += sy; }
+    int dx = B.X - A.X, dy = B.Y - A.Y;
+    bool xMajor = std::abs(dx) >= std::abs(dy);
+    int n = xMajor ? std::abs(dx) : std::abs(dy);
+    int64_t minor = xMajor ? dy : dx, len = n;
+    auto ceilDiv = [](int64_t a, int64_t b) { return a >= 0 ? (a + b - 1) / b : -((-a) / b); };
+    for (int i = 0; i < n; ++i) {
+      int off = int(ceilDiv(2 * i * minor - len, 2 * len));
+      if (xMajor) Plot(A.X + (dx > 0 ? i : -i), A.Y + off);
+      else Plot(A.X + off, A.Y + (dy > 0 ? i : -i));
     }
-    if (IncludeLast || Width > 1) Plot(x, y);
+    if (IncludeLast || Width > 1) Plot(B.X, B.Y);
   }
 };
 
@@ -585,7 +589,8 @@ void VyxPolygonRows(const std::vector<std::vector<TPoint>>& Polys, int FillMode,
       wind += xs[k].second;
       bool inside = FillMode == WINDING ? wind != 0 : (k % 2 == 0);
       if (!inside) continue;
-      int x0 = int(std::ceil(xs[k].first - 0.5)), x1 = int(std::ceil(xs[k + 1].first - 0.5));
+      // A pixel is inside when its left edge is: Xl <= x < Xr, as Windows fills polygons.
+      int x0 = int(std::ceil(xs[k].first - 1e-9)), x1 = int(std::ceil(xs[k + 1].first - 1e-9));
       if (x1 <= x0) continue;
       if (!row.empty() && row.back().second >= x0) row.back().second = std::max(row.back().second, x1);
       else row.push_back({x0, x1});
@@ -949,7 +954,8 @@ BOOL Rectangle(HDC DC, int Left, int Top, int Right, int Bottom) {
   DrawClosedShape(dc, r, RectRows);
   TPenInfo p = PenOf(dc);
   if (!p.Dashes.empty() && p.Kind != PS_NULL)
-    StrokePoly(dc, {{r.Left, r.Top}, {r.Right - 1, r.Top}, {r.Right - 1, r.Bottom - 1}, {r.Left, r.Bottom - 1}}, true);
+    // The dash pattern starts at the top-right corner and runs counter-clockwise, as in Windows.
+    StrokePoly(dc, {{r.Right - 1, r.Top}, {r.Left, r.Top}, {r.Left, r.Bottom - 1}, {r.Right - 1, r.Bottom - 1}}, true);
   return TRUE;
 }
 
@@ -1058,11 +1064,20 @@ void PaintRectSpans(HDC__* DC, const TVyxSpans& Sp, HBRUSH__* B) {
 
 }  // namespace
 
+namespace {
+// A reversed rectangle is filled as PatBlt fills a negative extent: from Right + 1 to Left + 1.
+TRect ReversedToBlit(TRect R) {
+  if (R.Right < R.Left) R = TRect{R.Right + 1, R.Top, R.Left + 1, R.Bottom};
+  if (R.Bottom < R.Top) R = TRect{R.Left, R.Bottom + 1, R.Right, R.Top + 1};
+  return R;
+}
+}  // namespace
+
 int FillRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
   HDC__* dc = VyxDC(DC);
   auto b = BrushArg(Brush);
   if (!dc || !Rect || !b) return 0;
-  TRect r = dc->ToSurface(*Rect);
+  TRect r = ReversedToBlit(dc->ToSurface(*Rect));
   if (r.Right <= r.Left || r.Bottom <= r.Top) return 1;
   TVyxSpans sp;
   sp.AddRect(r);
@@ -1075,7 +1090,8 @@ int FrameRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
   auto b = BrushArg(Brush);
   if (!dc || !Rect || !b) return 0;
   TRect r = dc->ToSurface(*Rect);
-  if (r.Right <= r.Left || r.Bottom <= r.Top) return 1;
+  // An empty or reversed rectangle has no frame: Windows draws nothing and fails.
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return 0;
   TVyxSpans sp;
   sp.Add(r.Top, r.Left, r.Right);
   sp.Add(r.Bottom - 1, r.Left, r.Right);
@@ -1091,7 +1107,7 @@ int FrameRect(HDC DC, const RECT* Rect, HBRUSH Brush) {
 BOOL InvertRect(HDC DC, const RECT* Rect) {
   HDC__* dc = VyxDC(DC);
   if (!dc || !Rect) return FALSE;
-  TRect r = dc->ToSurface(*Rect);
+  TRect r = ReversedToBlit(dc->ToSurface(*Rect));
   TVyxSpans sp;
   sp.AddRect(r);
   PaintSpans(dc, sp, PenSource(dc, 0), R2_NOT);
@@ -1141,14 +1157,18 @@ BOOL DrawEdge(HDC DC, RECT* Rect, UINT Edge, UINT Flags) {
     } else if (Flags & BF_FLAT) {
       tl = br = Outer ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNFACE);
     } else if (Outer) {
-      tl = GetSysColor(raised ? COLOR_3DLIGHT : COLOR_3DSHADOW);
+      // BF_SOFT swaps the top-left colours of the two rings.
+      bool soft = Flags & BF_SOFT;
+      tl = GetSysColor(raised ? (soft ? COLOR_3DHIGHLIGHT : COLOR_3DLIGHT) : (soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW));
       br = GetSysColor(raised ? COLOR_3DDKSHADOW : COLOR_3DHIGHLIGHT);
     } else {
-      tl = GetSysColor(raised ? COLOR_3DHIGHLIGHT : COLOR_3DDKSHADOW);
+      bool soft = Flags & BF_SOFT;
+      tl = GetSysColor(raised ? (soft ? COLOR_3DLIGHT : COLOR_3DHIGHLIGHT) : (soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW));
       br = GetSysColor(raised ? COLOR_3DSHADOW : COLOR_3DLIGHT);
     }
-    if (Flags & BF_TOP) line(r.Left, r.Top, r.Right - 1, r.Top + 1, tl);
-    if (Flags & BF_LEFT) line(r.Left, r.Top, r.Left + 1, r.Bottom - 1, tl);
+    // The top and left lines leave the corner to a bottom or right line only where one is drawn.
+    if (Flags & BF_TOP) line(r.Left, r.Top, (Flags & BF_RIGHT) ? r.Right - 1 : r.Right, r.Top + 1, tl);
+    if (Flags & BF_LEFT) line(r.Left, r.Top, r.Left + 1, (Flags & BF_BOTTOM) ? r.Bottom - 1 : r.Bottom, tl);
     if (Flags & BF_BOTTOM) line(r.Left, r.Bottom - 1, r.Right, r.Bottom, br);
     if (Flags & BF_RIGHT) line(r.Right - 1, r.Top, r.Right, r.Bottom, br);
     if (Flags & BF_LEFT) ++r.Left;
