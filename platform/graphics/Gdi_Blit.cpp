@@ -240,7 +240,10 @@ bool Run(const TBlit& B) {
               VyxPatternAt(dc, cx0 + k, y, p, has);
               if (!has) p = 0;
             }
-            d = Rop3(code, p, s, d) & 0xFFFFFF;
+            // On a 32-bit surface the operation takes all 32 bits, as in Windows: the pattern's and a
+            // 24-bit or monochrome source's alpha byte is 0.
+            d = Rop3(code, p & 0xFFFFFF, s, d);
+            if (dst->BitCount != 32) d &= 0xFFFFFF;
           }
         }
       }

@@ -430,8 +430,9 @@ enum : DWORD {
 // The ternary operation of a raster-operation code, for MaskBlt's MAKEROP4.
 constexpr DWORD MAKEROP4(DWORD Fore, DWORD Back) { return ((Back << 8) & 0xFF000000u) | Fore; }
 
-// A 32-bit source gives its alpha byte with SRCCOPY; every other operation, and every other source,
-// leaves the alpha byte of a 32-bit destination 0.
+// On a 32-bit destination the raster operation takes all 32 bits: SRCCOPY copies a 32-bit source's
+// alpha byte, WHITENESS and DSTINVERT set it, SRCPAINT merges it; a brush, and a 24-bit or monochrome
+// source, has alpha 0. The line, shape and text functions leave the alpha byte 0.
 BOOL BitBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, DWORD Rop);
 // Nearest-neighbour; a negative width or height mirrors.
 BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc, int YSrc, int SrcWidth,

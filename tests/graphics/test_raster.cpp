@@ -197,7 +197,7 @@ TEST_P(Rop3Test, EveryRasterOperationOnA2x2Patch) {
   ASSERT_TRUE(BitBlt(dst.DC, 0, 0, 2, 2, src.DC, 0, 0, GetParam().Rop));
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(dst.Bits[i], GetParam().Expected[i]);
+    EXPECT_EQ(dst.Bits[i] & 0xFFFFFF, GetParam().Expected[i]);  // the alpha byte: RasterOpsTakeAll32Bits
   }
 }
 
@@ -238,7 +238,35 @@ TEST(Raster, SrcCopyBetween32BitSurfacesKeepsAlpha) {
   BitBlt(b.DC, 0, 0, 2, 1, a.DC, 0, 0, SRCCOPY);
   EXPECT_EQ(b.At(0, 0), 0x80FF0000u);
   BitBlt(b.DC, 0, 0, 2, 1, a.DC, 0, 0, SRCPAINT);
-  EXPECT_EQ(b.At(0, 0) >> 24, 0u);
+  EXPECT_EQ(b.At(0, 0), 0x80FF0000u);
+}
+
+TEST(Raster, RasterOpsTakeAll32Bits) {
+  // Source alpha $80, destination alpha $41: each operation works on the alpha byte like on the others.
+  struct {
+    DWORD Rop;
+    uint32_t Alpha;
+  } cases[] = {{SRCPAINT, 0xC1}, {SRCAND, 0x00}, {SRCINVERT, 0xC1}, {NOTSRCCOPY, 0x7F}, {DSTINVERT, 0xBE},
+               {WHITENESS, 0xFF}, {BLACKNESS, 0x00}, {PATCOPY, 0x00}, {PATINVERT, 0x41}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Rop);
+    TTestSurface a(1, 1, 0x80102030), b(1, 1, 0x41FFFFFF);
+    ASSERT_TRUE(BitBlt(b.DC, 0, 0, 1, 1, a.DC, 0, 0, c.Rop));
+    EXPECT_EQ(b.At(0, 0) >> 24, c.Alpha);
+  }
+  // A 24-bit source has no alpha: SRCCOPY from it clears the byte.
+  BITMAPINFO bi{};
+  bi.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HDC m = CreateCompatibleDC(nullptr);
+  HBITMAP h = CreateDIBSection(m, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(m, h);
+  TTestSurface d(1, 1, 0x41FFFFFF);
+  BitBlt(d.DC, 0, 0, 1, 1, m, 0, 0, SRCCOPY);
+  EXPECT_EQ(d.At(0, 0), 0u);
+  SelectObject(m, old);
+  DeleteObject(h);
+  DeleteDC(m);
 }
 
 TEST(Raster, ClippingWithAWindowOrigin) {
@@ -334,7 +362,7 @@ TEST(Raster, OverlappingBlitWithinOneSurface) {
   EXPECT_EQ(s.At(3, 0), 2u);
   EXPECT_EQ(s.At(1, 0), 0u);
   BitBlt(s.DC, 0, 0, 4, 3, s.DC, 0, 1, NOTSRCCOPY);  // up, through the general path
-  EXPECT_EQ(s.At(2, 0), ~uint32_t(2) & 0xFFFFFF);
+  EXPECT_EQ(s.At(2, 0), ~uint32_t(2));  // all 32 bits inverted
 }
 
 TEST(Raster, TransparentBltComparesRGBOnly) {
