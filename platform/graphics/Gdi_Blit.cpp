@@ -77,6 +77,15 @@ int MonoBit(const HBITMAP__* B, int X, int Y) {
   return idx;
 }
 
+// The source index that destination index I of N shows, out of Src: an enlarged copy samples the
+// middle of each destination pixel, a reduced one the last source pixel of the run that shrinks
+// into it (the runs end at floor((I + 1) * Src / N - 1/2)).
+int VyxStretchIndex(int I, int Src, int N) {
+  if (Src == N) return I;
+  if (Src < N) return int((int64_t(2 * I + 1) * Src - 1) / (2 * int64_t(N)));
+  return int((int64_t(2 * I + 2) * Src - N) / (2 * int64_t(N)));
+}
+
 enum TBlitKind { bkRop, bkTransparent, bkAlpha, bkMask };
 
 struct TBlit {
@@ -111,11 +120,11 @@ bool Run(const TBlit& B) {
   // Source column and row for each destination column and row (nearest neighbour).
   std::vector<int> mapX(static_cast<size_t>(w)), mapY(static_cast<size_t>(h));
   for (int i = 0; i < w; ++i) {
-    int k = int((int64_t(2 * i + 1) * sw) / (2 * int64_t(w)));
+    int k = VyxStretchIndex(i, sw, w);
     mapX[size_t(i)] = sx0 + (mirrorX ? sw - 1 - k : k);
   }
   for (int j = 0; j < h; ++j) {
-    int k = int((int64_t(2 * j + 1) * sh) / (2 * int64_t(h)));
+    int k = VyxStretchIndex(j, sh, h);
     mapY[size_t(j)] = sy0 + (mirrorY ? sh - 1 - k : k);
   }
 
@@ -253,6 +262,68 @@ bool Run(const TBlit& B) {
   return true;
 }
 
+// The stretch modes other than COLORONCOLOR keep what a reduction drops: BLACKONWHITE ANDs each
+// run of source pixels that shrinks into one, WHITEONBLACK ORs them, HALFTONE averages them. The
+// source is reduced here to the destination's size on the axes that shrink, and B is pointed at the
+// reduced copy; COLORONCOLOR, a monochrome source and a source rectangle that reaches outside its
+// bitmap keep the plain sampling.
+std::shared_ptr<HBITMAP__> Reduce(TBlit& B, int Mode) {
+  if (Mode == COLORONCOLOR || B.Src->BitCount == 1) return nullptr;
+  int w = std::abs(B.W), h = std::abs(B.H), sw = std::abs(B.SW), sh = std::abs(B.SH);
+  if (w == 0 || h == 0 || (sw <= w && sh <= h)) return nullptr;
+  int sx0 = B.SW < 0 ? B.SX + B.SW + 1 : B.SX, sy0 = B.SH < 0 ? B.SY + B.SH + 1 : B.SY;
+  if (sx0 < 0 || sy0 < 0 || sx0 + sw > B.Src->Width || sy0 + sh > B.Src->Height) return nullptr;
+  int rw = std::min(sw, w), rh = std::min(sh, h);
+  auto red = VyxNewBitmap(rw, rh, 32, true, true);
+  if (!red) return nullptr;
+  // The first source index of each reduced index's run (one more entry for the end).
+  auto runs = [](int Src, int N) {
+    std::vector<int> start(size_t(N) + 1);
+    for (int i = 0; i < N; ++i) start[size_t(i) + 1] = Src <= N ? i + 1 : VyxStretchIndex(i, Src, N) + 1;
+    start[size_t(N)] = Src;
+    return start;
+  };
+  std::vector<int> cx = runs(sw, rw), cy = runs(sh, rh);
+  std::vector<uint32_t> row(static_cast<size_t>(sw));
+  std::vector<uint32_t> acc(static_cast<size_t>(rw));
+  std::vector<uint64_t> sum(size_t(rw) * 4);
+  for (int j = 0; j < rh; ++j) {
+    std::fill(acc.begin(), acc.end(), Mode == WHITEONBLACK ? 0u : 0xFFFFFFFFu);
+    std::fill(sum.begin(), sum.end(), 0);
+    for (int y = cy[size_t(j)]; y < cy[size_t(j) + 1]; ++y) {
+      B.Src->ReadRow(sy0 + y, sx0, sw, row.data());
+      for (int i = 0; i < rw; ++i)
+        for (int x = cx[size_t(i)]; x < cx[size_t(i) + 1]; ++x) {
+          uint32_t p = row[size_t(x)];
+          if (Mode == WHITEONBLACK) acc[size_t(i)] |= p;
+          else if (Mode == HALFTONE)
+            for (int c = 0; c < 4; ++c) sum[size_t(i) * 4 + size_t(c)] += (p >> (8 * c)) & 0xFF;
+          else acc[size_t(i)] &= p;
+        }
+    }
+    uint32_t* out = red->Row32(j);
+    for (int i = 0; i < rw; ++i) {
+      if (Mode != HALFTONE) {
+        out[i] = acc[size_t(i)];
+        continue;
+      }
+      uint64_t n = uint64_t(cx[size_t(i) + 1] - cx[size_t(i)]) * uint64_t(cy[size_t(j) + 1] - cy[size_t(j)]);
+      uint32_t v = 0;
+      for (int c = 0; c < 4; ++c) v |= uint32_t((sum[size_t(i) * 4 + size_t(c)] + n / 2) / n) << (8 * c);
+      out[i] = v;
+    }
+  }
+  if (B.Src->BitCount != 32)
+    for (int j = 0; j < rh; ++j)
+      for (int i = 0; i < rw; ++i) red->Row32(j)[i] &= 0xFFFFFF;
+  B.Src = red.get();
+  B.SX = B.SW < 0 ? rw - 1 : 0;
+  B.SY = B.SH < 0 ? rh - 1 : 0;
+  B.SW = B.SW < 0 ? -rw : rw;
+  B.SH = B.SH < 0 ? -rh : rh;
+  return red;
+}
+
 bool SetupSrc(TBlit& B, HDC Src, int XSrc, int YSrc, int SW, int SH) {
   if (!Src) return true;
   HDC__* s = VyxDC(Src);
@@ -301,6 +372,8 @@ BOOL StretchBlt(HDC Dest, int X, int Y, int Width, int Height, HDC Src, int XSrc
   b.Rop = Rop & 0x00FFFFFF;
   if (!SetupDst(b, Dest, X, Y, Width, Height)) return FALSE;
   if (UsesSource(uint8_t(b.Rop >> 16)) && !SetupSrc(b, Src, XSrc, YSrc, SrcWidth, SrcHeight)) return FALSE;
+  std::shared_ptr<HBITMAP__> reduced;
+  if (b.Src) reduced = Reduce(b, b.Dst->S.StretchMode);
   return Run(b);
 }
 

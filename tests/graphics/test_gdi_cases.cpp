@@ -177,6 +177,8 @@ TEST(GdiCases, TableMatchesTheFixtures) {
       unexpected.push_back(m.str());
     }
     if (!ok) ++failedBy[cases[i].name.substr(0, cases[i].name.find('/'))];
+    if (!ok && why && std::getenv("VYX_GDI_CASES_VERBOSE"))
+      std::printf("  %s: %d pixels (%s)\n", cases[i].name.c_str(), bad, why);
   }
   if (const char* path = std::getenv("VYX_GDI_CASES_DUMP")) WriteDump(path, cases, all);
   std::printf("GDI cases identical to Wine: %d of %zu\n", same, cases.size());
