@@ -49,13 +49,22 @@ void DrawGlyphed(HDC DC, const RECT& R, UINT State, const char* const* Rows, int
 }
 
 // A raised (or, pushed, sunken) button face; returns the face rectangle.
-RECT Button(HDC DC, RECT R, UINT State) {
+RECT Button(HDC DC, RECT R, UINT State, bool Soft = false) {
   UINT edge = (State & (DFCS_PUSHED | DFCS_CHECKED)) ? EDGE_SUNKEN : EDGE_RAISED;
   UINT flags = BF_RECT | BF_ADJUST | BF_MIDDLE;
   if (State & DFCS_FLAT) flags |= BF_FLAT;
   if (State & DFCS_MONO) flags |= BF_MONO;
+  if (Soft && !(State & (DFCS_FLAT | DFCS_MONO))) flags |= BF_SOFT;
   DrawEdge(DC, &R, edge, flags);
   return R;
+}
+
+// A checked push button that is not pressed shows a face of alternate highlight and face pixels.
+void DitherFace(HDC DC, const RECT& R) {
+  COLORREF hi = GetSysColor(COLOR_BTNHIGHLIGHT);
+  for (int y = R.Top; y < R.Bottom; ++y)
+    for (int x = R.Left; x < R.Right; ++x)
+      if ((x + y) & 1) SetPixelV(DC, x, y, hi);
 }
 
 }  // namespace
@@ -67,13 +76,17 @@ BOOL DrawFrameControl(HDC DC, RECT* Rect, UINT Type, UINT State) {
     case DFC_BUTTON: {
       UINT kind = State & 0x1F;
       if (kind & DFCS_BUTTONPUSH) {
-        RECT face = Button(DC, r, State);
+        // Push buttons have the soft look: the outer ring's top-left is the highlight.
+        RECT face = Button(DC, r, State, true);
+        if ((State & DFCS_CHECKED) && !(State & DFCS_PUSHED) && !(State & (DFCS_FLAT | DFCS_MONO))) DitherFace(DC, face);
         if (State & DFCS_ADJUSTRECT) *Rect = face;
         return TRUE;
       }
-      // Check boxes and radio buttons: a 13-pixel box at the left, centred vertically.
-      int size = std::min({13, r.Right - r.Left, r.Bottom - r.Top});
-      RECT box{r.Left, (r.Top + r.Bottom - size) / 2, r.Left + size, (r.Top + r.Bottom - size) / 2 + size};
+      // Check boxes and radio buttons: the largest square that fits, centred in the rectangle.
+      int size = std::min(r.Right - r.Left, r.Bottom - r.Top);
+      if (size <= 0) return TRUE;
+      int bx = r.Left + (r.Right - r.Left - size) / 2, by = r.Top + (r.Bottom - r.Top - size) / 2;
+      RECT box{bx, by, bx + size, by + size};
       bool checked = State & DFCS_CHECKED;
       COLORREF well = (State & (DFCS_INACTIVE | DFCS_PUSHED)) ? GetSysColor(COLOR_BTNFACE) : GetSysColor(COLOR_WINDOW);
       COLORREF ink = (State & DFCS_INACTIVE) || (kind & DFCS_BUTTON3STATE) ? GetSysColor(COLOR_BTNSHADOW)
