@@ -103,8 +103,10 @@ TLine Sub(const TLine& L, size_t From, size_t To) {
 
 bool IsSpace(char32_t C) { return C == U' '; }
 
-// Breaks a paragraph into lines no wider than MaxWidth, at blanks; a word wider than the line stays
-// whole unless BreakWords (the edit-control behaviour).
+// Breaks a paragraph into lines no wider than MaxWidth, at blanks or after a hyphen; the blank at a
+// wrap point does not count toward the fit. A run of blanks that does not fit even without that one
+// blank becomes a line of its own. A word wider than the line stays whole unless BreakWords (the
+// edit-control behaviour).
 void Wrap(const TLayout& L, const TLine& P, int MaxWidth, bool BreakWords, std::vector<TLine>& Out) {
   const std::u32string& t = P.Text;
   size_t pos = 0, n = t.size();
@@ -113,7 +115,7 @@ void Wrap(const TLayout& L, const TLine& P, int MaxWidth, bool BreakWords, std::
     return;
   }
   while (pos < n) {
-    size_t end = pos, lastBreak = std::string::npos;
+    size_t end = pos, lastBreak = std::string::npos, lastHyphen = std::string::npos;
     while (end < n) {
       if (IsSpace(t[end])) {
         lastBreak = end;
@@ -122,6 +124,7 @@ void Wrap(const TLayout& L, const TLine& P, int MaxWidth, bool BreakWords, std::
       }
       // The line up to and including this character, without blanks before it counting as a break.
       if (L.Width(t, pos, end + 1) > MaxWidth && end > pos) break;
+      if (t[end] == U'-' && end > pos) lastHyphen = end + 1;
       ++end;
     }
     if (end >= n) {
@@ -129,10 +132,16 @@ void Wrap(const TLayout& L, const TLine& P, int MaxWidth, bool BreakWords, std::
       break;
     }
     size_t lineEnd, next;
-    if (lastBreak != std::string::npos && lastBreak > pos) {
+    bool blankLine = false;
+    if (lastBreak != std::string::npos && lastBreak > pos &&
+        (lastHyphen == std::string::npos || lastHyphen <= lastBreak)) {
       lineEnd = lastBreak;
       while (lineEnd > pos && IsSpace(t[lineEnd - 1])) --lineEnd;
       next = lastBreak;
+      // The blanks from lineEnd to lastBreak, less the one at the wrap point, overflow the line.
+      blankLine = lastBreak > lineEnd && L.Width(t, pos, lastBreak) > MaxWidth;
+    } else if (lastHyphen != std::string::npos) {
+      lineEnd = next = lastHyphen;
     } else if (BreakWords) {
       lineEnd = next = end;
     } else {
@@ -143,6 +152,7 @@ void Wrap(const TLayout& L, const TLine& P, int MaxWidth, bool BreakWords, std::
     }
     while (next < n && IsSpace(t[next])) ++next;
     Out.push_back(Sub(P, pos, lineEnd));
+    if (blankLine) Out.push_back(TLine());
     pos = next;
     if (pos >= n) break;
   }
@@ -258,17 +268,26 @@ int DoDrawText(HDC__* DC, const std::u32string& Text, RECT* Rect, UINT Format, D
 
   int height = int(lines.size()) * lineH;
   if (Shown && !lines.empty()) *Shown = lines.front().Text;
+  // A single line sits at the bottom, or in the middle rounded down in pixels (half a pixel up);
+  // DT_CALCRECT keeps that offset.
+  int offset = 0;
+  if (single && !lines.empty()) {
+    if (Format & DT_BOTTOM) offset = Rect->Bottom - Rect->Top - lineH;
+    else if (Format & DT_VCENTER) offset = (Rect->Bottom - Rect->Top - lineH + 1) / 2;
+  }
   if (calc) {
     Rect->Right = Rect->Left + leftMargin + widest + rightMargin;
-    Rect->Bottom = Rect->Top + height;
-    return height;
+    if (lines.empty()) {
+      // An empty text gives an empty rectangle, and still the height of one line.
+      Rect->Bottom = Rect->Top;
+      return lineH;
+    }
+    Rect->Bottom = Rect->Top + offset + height;
+    return offset + height;
   }
+  if (lines.empty()) return lineH;
 
-  int y = Rect->Top;
-  if (single && !lines.empty()) {
-    if (Format & DT_BOTTOM) y = Rect->Bottom - lineH;
-    else if (Format & DT_VCENTER) y = Rect->Top + (Rect->Bottom - Rect->Top - lineH) / 2;
-  }
+  int y = Rect->Top + offset;
   const RECT* clip = (Format & DT_NOCLIP) ? nullptr : Rect;
   bool prefixOnly = Format & DT_PREFIXONLY;
   bool hide = Format & DT_HIDEPREFIX;

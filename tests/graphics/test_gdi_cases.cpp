@@ -15,7 +15,7 @@ namespace {
 
 struct Expected {
   std::string name;
-  bool alpha = false;
+  int kind = 0;
   std::vector<long> vals;
 };
 
@@ -55,7 +55,7 @@ const Fixture& Load() {
       Expected e;
       int a = 0;
       ls >> e.name >> a;
-      e.alpha = a != 0;
+      e.kind = a;
       long v;
       while (ls >> v) e.vals.push_back(v);
       r.cases.push_back(std::move(e));
@@ -141,7 +141,7 @@ void WriteDump(const std::string& Path, const std::vector<gdicases::Case>& Cases
   for (size_t i = 0; i < Cases.size(); ++i) {
     u32(uint32_t(Cases[i].name.size()));
     out.write(Cases[i].name.data(), std::streamsize(Cases[i].name.size()));
-    u32(Cases[i].alpha ? 1 : 0);
+    u32(uint32_t(Cases[i].kind));
     u32(uint32_t(All[i].vals.size()));
     for (long v : All[i].vals) u32(uint32_t(int32_t(v)));
     out.write(reinterpret_cast<const char*>(All[i].px.data()), std::streamsize(All[i].px.size() * 4));
@@ -165,7 +165,8 @@ TEST(GdiCases, TableMatchesTheFixtures) {
   for (size_t i = 0; i < cases.size(); ++i) {
     ASSERT_EQ(f.cases[i].name, cases[i].name);
     all.push_back(DrawCase(cases[i]));
-    int bad = Differences(f, i, all.back(), cases[i].alpha);
+    ASSERT_EQ(f.cases[i].kind, cases[i].kind) << cases[i].name;
+    int bad = cases[i].kind == gdicases::kNumbers ? 0 : Differences(f, i, all.back(), cases[i].kind == gdicases::kRgba);
     bool ok = bad == 0 && all.back().vals == f.cases[i].vals;
     const char* why = KnownReason(cases[i].name);
     if (ok) ++same;

@@ -16,6 +16,7 @@ struct TCalcCase {
   int Width;  // of the rectangle given
   UINT Format;
   int ExpWidth, ExpHeight;
+  int ExpResult = -1;  // what DrawText returns, when not ExpHeight
 };
 
 const TCalcCase CalcCases[] = {
@@ -23,10 +24,13 @@ const TCalcCase CalcCases[] = {
     {"LineBreaksCrLfCrLf", "a\r\nbb\ncccc\rd", 200, 0, 4 * CW, 4 * LH},
     {"TrailingLineBreakAddsALine", "ab\r\n", 200, 0, 2 * CW, 2 * LH},
     {"SingleLineIgnoresBreaks", "ab\r\ncd", 200, DT_SINGLELINE, 6 * CW, LH},
-    {"Empty", "", 200, 0, 0, 0},
+    {"Empty", "", 200, 0, 0, 0, LH},  // an empty rectangle, and the height of one line
     {"WordBreak", "aaa bbb ccc", 7 * CW + 3, DT_WORDBREAK, 7 * CW, 2 * LH},
     {"WordBreakExactFit", "aaa bbb ccc", 11 * CW, DT_WORDBREAK, 11 * CW, LH},
-    {"WordBreakManyBlanks", "aaa     bbb", 4 * CW, DT_WORDBREAK, 3 * CW, 2 * LH},
+    {"WordBreakManyBlanks", "aaa     bbb", 4 * CW, DT_WORDBREAK, 3 * CW, 3 * LH},  // the blanks' own line
+    {"WordBreakBlankAtWrapPointFits", "aaa b", 3 * CW, DT_WORDBREAK, 3 * CW, 2 * LH},
+    {"WordBreakAfterHyphen", "well-known", 6 * CW, DT_WORDBREAK, 5 * CW, 2 * LH},
+    {"WordBreakAfterALaterHyphen", "ab cd-ef", 6 * CW, DT_WORDBREAK, 6 * CW, 2 * LH},
     {"WordBreakLongWordStaysWhole", "abcdefghij xy", 4 * CW, DT_WORDBREAK, 10 * CW, 2 * LH},
     {"EditControlBreaksLongWords", "abcdefghij", 4 * CW, DT_WORDBREAK | DT_EDITCONTROL, 4 * CW, 3 * LH},
     {"WordBreakKeepsParagraphs", "aa bb\r\ncc", 3 * CW, DT_WORDBREAK, 2 * CW, 3 * LH},
@@ -49,7 +53,7 @@ TEST_P(DrawTextCalcTest, CalcRect) {
   TTestFont f(s.DC, "Courier New", -11);
   RECT r{10, 20, 10 + c.Width, 20};
   int h = DrawText(s.DC, c.Text, -1, &r, c.Format | DT_CALCRECT);
-  EXPECT_EQ(h, c.ExpHeight);
+  EXPECT_EQ(h, c.ExpResult >= 0 ? c.ExpResult : c.ExpHeight);
   EXPECT_EQ(r, TRect(10, 20, 10 + c.ExpWidth, 20 + c.ExpHeight));
   EXPECT_TRUE(NoInk(s));  // measuring draws nothing
 }
@@ -235,7 +239,26 @@ TEST(DrawText, BadArgumentsDrawNothing) {
   EXPECT_EQ(DrawText(nullptr, "a", 1, &r, 0), 0);
   EXPECT_EQ(DrawText(s.DC, "a", 1, nullptr, 0), 0);
   EXPECT_EQ(DrawText(s.DC, nullptr, 3, &r, 0), 0);
-  EXPECT_EQ(DrawText(s.DC, "", -1, &r, 0), 0);
+  TEXTMETRIC tm;
+  GetTextMetrics(s.DC, &tm);
+  EXPECT_EQ(DrawText(s.DC, "", -1, &r, 0), tm.tmHeight);  // not bad: an empty text is one empty line
+}
+
+TEST(DrawText, VCenterCalcRectKeepsTheCentringOffset) {
+  // (height - line + 1) / 2: half a pixel goes down, as in Windows; DT_CALCRECT reports it too.
+  struct {
+    int Height, Offset;
+  } cases[] = {{40, 14}, {41, 15}, {13, 1}, {12, 0}, {5, -3}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Height);
+    TTestSurface s(4, 4);
+    TTestFont f(s.DC, "Courier New", -11);
+    RECT r{10, 20, 110, 20 + c.Height};
+    EXPECT_EQ(DrawText(s.DC, "ab", 2, &r, DT_SINGLELINE | DT_VCENTER | DT_CALCRECT), c.Offset + LH);
+    EXPECT_EQ(r, TRect(10, 20, 10 + 2 * CW, 20 + c.Offset + LH));
+    RECT b{10, 20, 110, 20 + c.Height};
+    EXPECT_EQ(DrawText(s.DC, "ab", 2, &b, DT_SINGLELINE | DT_BOTTOM | DT_CALCRECT), c.Height);
+  }
 }
 
 TEST(DrawText, WideTextMeasuresLikeItsCodePageForm) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -50,9 +51,11 @@ struct Ctx {
   }
 };
 
+enum Kind : int { kRgb = 0, kRgba = 1, kNumbers = 2 };
+
 struct Case {
   std::string name;
-  bool alpha;  // compare all 32 bits, not only RGB
+  int kind;  // what is compared: RGB, all 32 bits, or only the numbers recorded (text layout)
   std::function<void(Ctx&)> draw;
 };
 
@@ -159,8 +162,39 @@ struct Selected {
 };
 
 inline void Add(std::vector<Case>& T, std::string Name, std::function<void(Ctx&)> F, bool Alpha = false) {
-  T.push_back(Case{std::move(Name), Alpha, std::move(F)});
+  T.push_back(Case{std::move(Name), Alpha ? kRgba : kRgb, std::move(F)});
 }
+
+// The rows of Bits that have ink (not white) from Top in bands of LineHeight: for each band its first
+// and last inked column, or -1 -1; the line breaks of a drawn text, without its glyphs' pixels.
+inline void InkBands(Ctx& C, int Top, int LineHeight, int Bands) {
+  for (int b = 0; b < Bands; ++b) {
+    int lo = -1, hi = -1;
+    for (int y = Top + b * LineHeight; y < Top + (b + 1) * LineHeight && y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if (y >= 0 && (C.bits[y * kSize + x] & 0xFFFFFF) != 0xFFFFFF) {
+          if (lo < 0 || x < lo) lo = x;
+          if (x > hi) hi = x;
+        }
+    C.Val(lo);
+    C.Val(hi);
+  }
+}
+
+// Text layout: the cases select Liberation Sans, which make_fixtures.sh installs in Wine's prefix.
+struct TextFont {
+  HDC dc;
+  HFONT font, old;
+  TextFont(HDC Dc, int Height) : dc(Dc) {
+    font = CreateFont(Height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                      "Liberation Sans");
+    old = static_cast<HFONT>(SelectObject(dc, font));
+  }
+  ~TextFont() {
+    SelectObject(dc, old);
+    DeleteObject(font);
+  }
+};
 
 inline HRGN MakeRegion(int K) {
   switch (K) {
@@ -701,6 +735,76 @@ inline std::vector<Case> BuildCases() {
         }
       });
     }
+
+  // DrawText's layout: line breaks and rectangles, compared as numbers.
+  struct TextCase {
+    const char* id;
+    const char* text;
+    int width, height;
+    UINT format;
+  };
+  static const TextCase texts[] = {
+      {"wrap_words", "The quick brown fox jumps over", 60, 64, DT_WORDBREAK},
+      {"wrap_blank_fits", "abcd efgh ijkl", 40, 64, DT_WORDBREAK},
+      {"wrap_two_blanks", "Hello  world again", 40, 64, DT_WORDBREAK},
+      {"wrap_blank_run", "ab          cd", 30, 64, DT_WORDBREAK},
+      {"wrap_hyphen", "well-known long-term", 40, 64, DT_WORDBREAK},
+      {"wrap_long_word", "Supercalifragilistic word", 40, 64, DT_WORDBREAK},
+      {"wrap_long_word_edit", "Supercalifragilistic word", 40, 64, DT_WORDBREAK | DT_EDITCONTROL},
+      {"wrap_newlines", "one\ntwo\r\nthree four five", 50, 64, DT_WORDBREAK},
+      {"wrap_center", "The quick brown fox jumps", 60, 64, DT_WORDBREAK | DT_CENTER},
+      {"wrap_right", "The quick brown fox jumps", 60, 64, DT_WORDBREAK | DT_RIGHT},
+      {"wrap_leading_blanks", "   lead and trail   ", 40, 64, DT_WORDBREAK},
+      {"single_left", "Hello world", 60, 40, DT_SINGLELINE},
+      {"single_center", "Hello", 60, 40, DT_SINGLELINE | DT_CENTER},
+      {"single_right", "Hello", 60, 40, DT_SINGLELINE | DT_RIGHT},
+      {"single_vcenter", "Hello", 60, 40, DT_SINGLELINE | DT_VCENTER},
+      {"single_vcenter_odd", "Hello", 60, 41, DT_SINGLELINE | DT_VCENTER},
+      {"single_vcenter_small", "Hello", 60, 10, DT_SINGLELINE | DT_VCENTER},
+      {"single_bottom", "Hello", 60, 40, DT_SINGLELINE | DT_BOTTOM},
+      {"prefix", "&File &&Edit", 60, 40, DT_SINGLELINE},
+      {"noprefix", "&File &&Edit", 60, 40, DT_SINGLELINE | DT_NOPREFIX},
+      {"end_ellipsis", "A rather long caption text", 50, 40, DT_SINGLELINE | DT_END_ELLIPSIS},
+      {"end_ellipsis_fits", "Short", 50, 40, DT_SINGLELINE | DT_END_ELLIPSIS},
+      {"path_ellipsis", "C:\\Program Files\\Vendor\\file.txt", 60, 40, DT_SINGLELINE | DT_PATH_ELLIPSIS},
+      {"word_ellipsis", "Several words in a row", 50, 40, DT_SINGLELINE | DT_WORD_ELLIPSIS},
+      {"tabs", "a\tb\tc", 64, 40, DT_EXPANDTABS},
+      {"tabstop4", "a\tb\tc", 64, 40, DT_EXPANDTABS | DT_TABSTOP | 0x0400},
+      {"tabstop3", "a\tb\tc", 64, 40, DT_EXPANDTABS | DT_TABSTOP | 0x0300},
+      {"tabstop2_single", "a\tb\tc", 64, 40, DT_SINGLELINE | DT_EXPANDTABS | DT_TABSTOP | 0x0200},
+      {"empty", "", 60, 40, 0},
+      {"external_leading", "one\ntwo", 60, 64, DT_EXTERNALLEADING},
+  };
+  for (const TextCase& tc : texts)
+    for (int calc = 0; calc < 2; ++calc) {
+      snprintf(nm, sizeof nm, "drawtext/%s/%s", tc.id, calc ? "calc" : "draw");
+      Add(t, nm, [tc, calc](Ctx& c) {
+        TextFont f(c.dc, -13);
+        TEXTMETRIC tm;
+        GetTextMetrics(c.dc, &tm);
+        RECT r{2, 3, 2 + tc.width, 3 + tc.height};
+        UINT fmt = tc.format | (calc ? UINT(DT_CALCRECT) : 0u);
+        if (calc && !(fmt & DT_TABSTOP)) fmt |= DT_NOCLIP;
+        c.Val(DrawText(c.dc, tc.text, -1, &r, fmt));
+        c.Rect(r);
+        if (!calc) InkBands(c, 3, tm.tmHeight, 4);
+      });
+      t.back().kind = kNumbers;
+    }
+  // DT_MODIFYSTRING with an end ellipsis changes the buffer only when it cut the text.
+  for (const char* text : {"A rather long caption text", "Short"}) {
+    snprintf(nm, sizeof nm, "drawtext/modify/%s", text[0] == 'S' ? "fits" : "cut");
+    Add(t, nm, [text](Ctx& c) {
+      TextFont f(c.dc, -13);
+      char buf[64] = {0};
+      snprintf(buf, sizeof buf, "%s", text);
+      RECT r{2, 3, 52, 40};
+      c.Val(DrawTextEx(c.dc, buf, -1, &r, DT_SINGLELINE | DT_END_ELLIPSIS | DT_MODIFYSTRING, nullptr));
+      c.Val(long(strlen(buf)));
+      for (size_t i = 0; i < 8; ++i) c.Val(static_cast<unsigned char>(buf[i]));
+    });
+    t.back().kind = kNumbers;
+  }
 
   // The alpha byte: drawing primitives leave it 0 in ours, blits follow the raster operation.
   Add(t, "alpha/bitblt_srccopy", [](Ctx& c) {

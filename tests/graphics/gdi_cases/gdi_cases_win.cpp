@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
     gdicases::Ctx c{dc, bits, {}};
     cs.draw(c);
     GdiFlush();
-    uint32_t n = uint32_t(cs.name.size()), nv = uint32_t(c.vals.size()), a = cs.alpha ? 1 : 0;
+    uint32_t n = uint32_t(cs.name.size()), nv = uint32_t(c.vals.size()), a = uint32_t(cs.kind);
     fwrite(&n, 4, 1, f);
     fwrite(cs.name.data(), 1, n, f);
     fwrite(&a, 4, 1, f);
