@@ -398,13 +398,14 @@ TArcFilter ArcFilterOf(HDC__* DC, const TRect& R, TPoint S, TPoint E) {
 }
 
 // Where the ray from the centre towards P leaves the ellipse of R.
+// The ellipse here runs through the centres of the outline's pixels, as the radial's end does in Windows.
 TPoint RayEnd(const TRect& R, TPoint P) {
-  double cx = (R.Left + R.Right) / 2.0, cy = (R.Top + R.Bottom) / 2.0;
-  double a = (R.Right - R.Left) / 2.0, b = (R.Bottom - R.Top) / 2.0;
-  double dx = P.X + 0.5 - cx, dy = P.Y + 0.5 - cy;
+  double cx = (R.Left + R.Right - 1) / 2.0, cy = (R.Top + R.Bottom - 1) / 2.0;
+  double a = std::max(0.5, (R.Right - R.Left - 1) / 2.0), b = std::max(0.5, (R.Bottom - R.Top - 1) / 2.0);
+  double dx = P.X - cx, dy = P.Y - cy;
   double k = std::sqrt((dx / a) * (dx / a) + (dy / b) * (dy / b));
   if (k < 1e-12) return TPoint{int(std::floor(cx)), int(std::floor(cy))};
-  double x = cx + dx / k - 0.5, y = cy + dy / k - 0.5;
+  double x = cx + dx / k, y = cy + dy / k;
   x = std::clamp(x, double(R.Left), double(R.Right - 1));
   y = std::clamp(y, double(R.Top), double(R.Bottom - 1));
   return TPoint{int(std::lround(x)), int(std::lround(y))};
@@ -450,8 +451,10 @@ BOOL ArcShape(HDC DCH, TArcKind Kind, int L, int T, int R, int B, int X3, int Y3
     }
   }
   auto inArc = [&](int x, int y) { return f.Has(x + 0.5, y + 0.5); };
+  // A point on the arc halfway between its ends tells the chord's filled side: the segment is the
+  // part cut off on the arc's side, however short the arc.
   double mid = f.Start + (f.Full ? Pi : f.Span / 2);
-  double mx = f.Cx + std::cos(mid), my = f.Cy - std::sin(mid);
+  double mx = f.Cx + (r.Right - r.Left) / 2.0 * std::cos(mid), my = f.Cy - (r.Bottom - r.Top) / 2.0 * std::sin(mid);
   auto chordSide = [&](double x, double y) {
     double c1 = (pe.X - ps.X) * (y - (ps.Y + 0.5)) - (pe.Y - ps.Y) * (x - (ps.X + 0.5));
     double c2 = (pe.X - ps.X) * (my - (ps.Y + 0.5)) - (pe.Y - ps.Y) * (mx - (ps.X + 0.5));

@@ -214,6 +214,23 @@ INSTANTIATE_TEST_SUITE_P(
                       TRop3Case{"Whiteness", WHITENESS, {A, A, A, A}}),
     [](const auto& I) { return std::string(I.param.Id); });
 
+TEST(Raster, ChordFillsTheSegmentOnTheArcsSide) {
+  // The arc from (2, 60) to (60, 10) counter-clockwise is the short, lower-right side: the fill lies
+  // there, and the ellipse's centre stays white.
+  TTestSurface s(64, 64);
+  SelectObject(s.DC, GetStockObject(NULL_PEN));
+  SelectObject(s.DC, GetStockObject(BLACK_BRUSH));
+  Chord(s.DC, 5, 7, 58, 50, 2, 60, 60, 10);
+  EXPECT_EQ(s.At(31, 28), 0xFFFFFFu);
+  EXPECT_EQ(s.At(48, 38), 0u);
+  TTestSurface l(64, 64);
+  SelectObject(l.DC, GetStockObject(NULL_PEN));
+  SelectObject(l.DC, GetStockObject(BLACK_BRUSH));
+  Chord(l.DC, 5, 7, 58, 50, 60, 10, 2, 60);  // the long side: the centre is filled
+  EXPECT_EQ(l.At(31, 28), 0u);
+  EXPECT_EQ(l.At(48, 38), 0xFFFFFFu);
+}
+
 TEST(Raster, DrawingLeavesAlphaZero) {
   TTestSurface s(8, 8, 0xFF123456);
   SelectObject(s.DC, GetStockObject(BLACK_PEN));
