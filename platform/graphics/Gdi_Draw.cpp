@@ -1139,6 +1139,75 @@ BOOL DrawFocusRect(HDC DC, const RECT* Rect) {
   return TRUE;
 }
 
+namespace {
+
+// The colours of one ring of an edge: top-left and bottom-right.
+void EdgeColours(UINT Bits, bool Outer, UINT Flags, COLORREF& TL, COLORREF& BR) {
+  bool raised = Bits & (Outer ? BDR_RAISEDOUTER : BDR_RAISEDINNER);
+  bool soft = Flags & BF_SOFT;
+  if (Flags & BF_MONO) {
+    TL = BR = Outer ? GetSysColor(COLOR_WINDOWFRAME) : GetSysColor(COLOR_WINDOW);
+  } else if (Flags & BF_FLAT) {
+    TL = BR = Outer ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_BTNFACE);
+  } else if (Outer) {
+    TL = GetSysColor(raised ? (soft ? COLOR_3DHIGHLIGHT : COLOR_3DLIGHT) : (soft ? COLOR_3DDKSHADOW : COLOR_3DSHADOW));
+    BR = GetSysColor(raised ? COLOR_3DDKSHADOW : COLOR_3DHIGHLIGHT);
+  } else {
+    TL = GetSysColor(raised ? (soft ? COLOR_3DLIGHT : COLOR_3DHIGHLIGHT) : (soft ? COLOR_3DSHADOW : COLOR_3DDKSHADOW));
+    BR = GetSysColor(raised ? COLOR_3DSHADOW : COLOR_3DLIGHT);
+  }
+}
+
+// A diagonal edge: 45-degree lines in the square at the rectangle's top-left corner whose side is the
+// shorter one, from top-left to bottom-right (BF_TOPLEFT, BF_BOTTOMRIGHT) or from top-right to
+// bottom-left (the others), in the bottom-right colours when BF_BOTTOM is given and the top-left
+// ones otherwise; the inner ring's line runs beside the outer one, inwards. BF_MIDDLE fills the part
+// of the rectangle beyond the lines.
+template <class LineFn>
+BOOL DiagonalEdge(HDC__* DC, RECT* Rect, UINT Edge, UINT Flags, LineFn& Line) {
+  TRect r = *Rect;
+  int m = std::min(r.Right - r.Left, r.Bottom - r.Top);
+  if (m <= 0) return TRUE;
+  UINT sides = Flags & BF_RECT;
+  bool anti = !(sides == BF_TOPLEFT || sides == BF_BOTTOMRIGHT);
+  bool bottom = Flags & BF_BOTTOM;
+  auto diag = [&](int X, int Y, int DX, int Len, COLORREF C) {
+    TVyxSpans sp;
+    for (int i = 0; i < Len; ++i) {
+      TPoint p = DC->ToSurface(TPoint{X + i * DX, Y + i});
+      sp.AddPixel(p.X, p.Y);
+    }
+    sp.Normalize();
+    PaintSpans(DC, sp, PenSource(DC, C), R2_COPYPEN);
+  };
+  // An inner ring without an outer one takes the outer one's place.
+  int drawn = 0;
+  for (int ring = 0; ring < 2; ++ring) {
+    UINT bits = Edge & (ring == 0 ? BDR_OUTER : BDR_INNER);
+    if (!bits) continue;
+    COLORREF tl, br;
+    EdgeColours(bits, ring == 0, Flags, tl, br);
+    COLORREF c = bottom ? br : tl;
+    if (drawn++ == 0) {
+      if (anti) diag(r.Left + m - 1, r.Top, -1, m, c);
+      else diag(r.Left, r.Top, 1, m, c);
+    } else if (!anti) {
+      if (sides == BF_TOPLEFT) diag(r.Left + 1, r.Top, 1, m - 1, c);
+      else diag(r.Left, r.Top + 1, 1, m - 1, c);
+    } else {
+      if (sides == BF_BOTTOMLEFT) diag(r.Left + m - 2, r.Top, -1, m - 1, c);
+      else diag(r.Left + m - 1, r.Top + 1, -1, m - 1, c);
+    }
+  }
+  if ((Flags & BF_MIDDLE) && anti) {
+    COLORREF c = GetSysColor((Flags & BF_MONO) ? COLOR_WINDOW : COLOR_BTNFACE);
+    for (int y = r.Top + drawn; y < r.Top + m; ++y) Line(r.Left + m - 1 - (y - r.Top) + drawn, y, r.Right, y + 1, c);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 BOOL DrawEdge(HDC DC, RECT* Rect, UINT Edge, UINT Flags) {
   HDC__* dc = VyxDC(DC);
   if (!dc || !Rect) return FALSE;
@@ -1179,6 +1248,7 @@ BOOL DrawEdge(HDC DC, RECT* Rect, UINT Edge, UINT Flags) {
     if (Flags & BF_RIGHT) --r.Right;
     if (Flags & BF_BOTTOM) --r.Bottom;
   };
+  if (Flags & BF_DIAGONAL) return DiagonalEdge(dc, Rect, Edge, Flags, line);
   ring(Edge & BDR_OUTER, true);
   ring(Edge & BDR_INNER, false);
   if (Flags & BF_MIDDLE) {
