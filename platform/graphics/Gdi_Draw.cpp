@@ -1030,8 +1030,9 @@ COLORREF SetPixel(HDC DC, int X, int Y, COLORREF Color) {
   int sx = dc->SX(X), sy = dc->SY(Y);
   for (const TRect& r : dc->ClipRects())
     if (sx >= r.Left && sx < r.Right && sy >= r.Top && sy < r.Bottom) {
+      // The pixel is combined with the pen colour by the ROP2 mode, like a line's.
       HBITMAP__* s = dc->Surface();
-      s->SetPix(sx, sy, Resolve(dc, Color));
+      PaintRun(s, sy, sx, sx + 1, PenSource(dc, Color), dc->S.Rop2);
       return VyxColorOf(s->GetPix(sx, sy) & 0xFFFFFF);
     }
   return CLR_INVALID;

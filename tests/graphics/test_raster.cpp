@@ -231,6 +231,16 @@ TEST(Raster, ChordFillsTheSegmentOnTheArcsSide) {
   EXPECT_EQ(l.At(48, 38), 0xFFFFFFu);
 }
 
+TEST(Raster, SetPixelFollowsTheRop2Mode) {
+  TTestSurface s(2, 1);
+  SetROP2(s.DC, R2_XORPEN);
+  EXPECT_EQ(SetPixel(s.DC, 0, 0, RGB(255, 0, 0)), RGB(0, 255, 255));
+  SetROP2(s.DC, R2_NOP);
+  SetPixelV(s.DC, 1, 0, RGB(255, 0, 0));
+  EXPECT_EQ(s.At(0, 0), 0x00FFFFu);
+  EXPECT_EQ(s.At(1, 0), 0xFFFFFFu);
+}
+
 TEST(Raster, DrawingLeavesAlphaZero) {
   TTestSurface s(8, 8, 0xFF123456);
   SelectObject(s.DC, GetStockObject(BLACK_PEN));
