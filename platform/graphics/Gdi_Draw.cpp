@@ -323,13 +323,16 @@ TVyxSpans Boundary(int Top, const std::vector<TIntervals>& Rows) {
 
 // The pen band and the interior of a closed shape whose rows come from Rows(rect).
 template <class RowsFn>
-void DrawClosedShape(HDC__* DC, TRect R, RowsFn Rows) {
+void DrawClosedShape(HDC__* DC, TRect R, RowsFn Rows, bool NullPenShrinks = true) {
   TPenInfo p = PenOf(DC);
   std::vector<TIntervals> rows;
   if (p.Kind == PS_NULL) {
-    // Without a pen the interior is one pixel smaller, as in Windows.
-    R.Right -= 1;
-    R.Bottom -= 1;
+    // Without a pen a rectangle's interior is one pixel smaller, as in Windows; an ellipse's covers
+    // what the outline and the interior would.
+    if (NullPenShrinks) {
+      R.Right -= 1;
+      R.Bottom -= 1;
+    }
     if (R.Right <= R.Left || R.Bottom <= R.Top) return;
     Rows(R, rows);
     FillRows(DC, R.Top, rows);
@@ -974,7 +977,7 @@ BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
   }
   TRect r = dc->ToSurface(lr);
   if (r.Right <= r.Left || r.Bottom <= r.Top) return TRUE;
-  DrawClosedShape(dc, r, VyxEllipseRows);
+  DrawClosedShape(dc, r, VyxEllipseRows, false);
   TPenInfo p = PenOf(dc);
   if (!p.Dashes.empty() && p.Kind != PS_NULL) {
     // A styled outline follows the ring pixels in angle order.

@@ -96,16 +96,17 @@ BOOL DrawFrameControl(HDC DC, RECT* Rect, UINT Type, UINT State) {
         HBRUSH b1 = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW)), b2 = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
         HBRUSH b3 = CreateSolidBrush(well), b4 = CreateSolidBrush(ink);
         HGDIOBJ oldBrush = SelectObject(DC, (kind & DFCS_BUTTONRADIOMASK) ? GetStockObject(BLACK_BRUSH) : b2);
-        Ellipse(DC, box.Left, box.Top, box.Right + 1, box.Bottom + 1);
+        // Without a pen an ellipse fills its whole box.
+        Ellipse(DC, box.Left, box.Top, box.Right, box.Bottom);
         if (!(kind & DFCS_BUTTONRADIOMASK)) {
           SelectObject(DC, b1);
-          Ellipse(DC, box.Left, box.Top, box.Right, box.Bottom);
+          Ellipse(DC, box.Left, box.Top, box.Right - 1, box.Bottom - 1);
           SelectObject(DC, b3);
-          Ellipse(DC, box.Left + 2, box.Top + 2, box.Right - 1, box.Bottom - 1);
+          Ellipse(DC, box.Left + 2, box.Top + 2, box.Right - 2, box.Bottom - 2);
           if (checked) {
             SelectObject(DC, b4);
             int c = size / 2;
-            Ellipse(DC, box.Left + c - 2, box.Top + c - 2, box.Left + c + 3, box.Top + c + 3);
+            Ellipse(DC, box.Left + c - 2, box.Top + c - 2, box.Left + c + 2, box.Top + c + 2);
           }
         }
         SelectObject(DC, oldBrush);

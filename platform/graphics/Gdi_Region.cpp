@@ -223,8 +223,12 @@ HRGN CreateRectRgnIndirect(const RECT* Rect) {
   if (!Rect) return nullptr;
   return CreateRectRgn(Rect->Left, Rect->Top, Rect->Right, Rect->Bottom);
 }
+// An elliptic or round-rectangle region is the shape Ellipse or RoundRect would draw in a box one
+// pixel smaller on the right and bottom, as in Windows: (0, 0, 64, 64) has the box 0,0-63,63 and
+// a box one pixel wide is empty.
 HRGN CreateEllipticRgn(int Left, int Top, int Right, int Bottom) {
-  TRect r{std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
+  TRect r{std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right) - 1, std::max(Top, Bottom) - 1};
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return NewRegion(TVyxRegion());
   std::vector<TIntervals> rows;
   VyxEllipseRows(r, rows);
   return NewRegion(TVyxRegion::FromRows(r.Top, rows));
@@ -234,7 +238,8 @@ HRGN CreateEllipticRgnIndirect(const RECT* Rect) {
   return CreateEllipticRgn(Rect->Left, Rect->Top, Rect->Right, Rect->Bottom);
 }
 HRGN CreateRoundRectRgn(int Left, int Top, int Right, int Bottom, int Width, int Height) {
-  TRect r{std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right), std::max(Top, Bottom)};
+  TRect r{std::min(Left, Right), std::min(Top, Bottom), std::max(Left, Right) - 1, std::max(Top, Bottom) - 1};
+  if (r.Right <= r.Left || r.Bottom <= r.Top) return NewRegion(TVyxRegion());
   std::vector<TIntervals> rows;
   VyxRoundRectRows(r, Width, Height, rows);
   return NewRegion(TVyxRegion::FromRows(r.Top, rows));

@@ -75,10 +75,27 @@ TEST(Regions, EllipticAndRoundRegionsStayInsideTheirRectangles) {
     HRGN r = make();
     RECT box;
     EXPECT_EQ(GetRgnBox(r, &box), COMPLEXREGION);
-    EXPECT_EQ(box, TRect(2, 3, 12, 9));
+    EXPECT_EQ(box, TRect(2, 3, 11, 8));  // one pixel in from the right and bottom, as in Windows
     EXPECT_FALSE(PtInRegion(r, 2, 3));  // the corner is cut off
     EXPECT_TRUE(PtInRegion(r, 7, 6));
     DeleteObject(r);
+  }
+}
+
+TEST(Regions, EllipticRegionBoxesAsInWindows) {
+  struct {
+    int L, T, R, B, Type;
+    TRect Box;
+  } cases[] = {{0, 0, 64, 64, COMPLEXREGION, {0, 0, 63, 63}}, {10, 10, 11, 11, NULLREGION, {0, 0, 0, 0}},
+               {10, 10, 11, 30, NULLREGION, {0, 0, 0, 0}}, {64, 64, 0, 0, COMPLEXREGION, {0, 0, 63, 63}}};
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.R);
+    for (HRGN r : {CreateEllipticRgn(c.L, c.T, c.R, c.B), CreateRoundRectRgn(c.L, c.T, c.R, c.B, 20, 20)}) {
+      RECT box{};
+      EXPECT_EQ(GetRgnBox(r, &box), c.Type);
+      EXPECT_EQ(box, c.Box);
+      DeleteObject(r);
+    }
   }
 }
 
