@@ -506,10 +506,45 @@ void EllipsePoints(const TRect& R, std::vector<TPoint>& Out) {
 
 // ---- Shape rows, shared with the region code ----
 
+// The ellipse through the centres of the box's outer pixels: each column gets the pixel nearest the
+// curve above and below the centre, each row the pixel nearest it left and right of the centre
+// (exact halves go inwards), and a row spans its outermost such pixels. Boxes narrower than three
+// pixels keep the plain coverage test below.
 void VyxEllipseRows(const TRect& R, std::vector<TIntervals>& Rows) {
   Rows.clear();
-  int h = R.Bottom - R.Top;
-  if (h <= 0 || R.Right <= R.Left) return;
+  int h = R.Bottom - R.Top, w = R.Right - R.Left;
+  if (h <= 0 || w <= 0) return;
+  if (w >= 3 && h >= 3) {
+    double a = (w - 1) / 2.0, b = (h - 1) / 2.0;
+    std::vector<int> lo(size_t(h), INT32_MAX), hi(size_t(h), INT32_MIN);
+    auto mark = [&](int X, int Y) {
+      if (Y < 0 || Y >= h || X < 0 || X >= w) return;
+      lo[size_t(Y)] = std::min(lo[size_t(Y)], X);
+      hi[size_t(Y)] = std::max(hi[size_t(Y)], X);
+    };
+    // The nearest integer to V, halves towards C.
+    auto nearest = [](double V, double C) {
+      double f = std::floor(V);
+      if (std::abs(V - f - 0.5) < 1e-9) return int(V > C ? f : f + 1);
+      return int(std::floor(V + 0.5));
+    };
+    for (int x = 0; x < w; ++x) {
+      double q = 1 - ((x - a) / a) * ((x - a) / a);
+      double d = b * std::sqrt(std::max(0.0, q));
+      mark(x, nearest(b - d, b));
+      mark(x, nearest(b + d, b));
+    }
+    for (int y = 0; y < h; ++y) {
+      double q = 1 - ((y - b) / b) * ((y - b) / b);
+      double d = a * std::sqrt(std::max(0.0, q));
+      mark(nearest(a - d, a), y);
+      mark(nearest(a + d, a), y);
+    }
+    Rows.resize(size_t(h));
+    for (int y = 0; y < h; ++y)
+      if (lo[size_t(y)] <= hi[size_t(y)]) Rows[size_t(y)].push_back({R.Left + lo[size_t(y)], R.Left + hi[size_t(y)] + 1});
+    return;
+  }
   double cx = (R.Left + R.Right) / 2.0, cy = (R.Top + R.Bottom) / 2.0;
   double a = (R.Right - R.Left) / 2.0, b = h / 2.0;
   Rows.resize(size_t(h));

@@ -92,15 +92,15 @@ TEST(Raster, EllipseStaysInsideItsRectangleAndTouchesEachSide) {
 TEST(Raster, SmallEllipseIsSymmetric) {
   TTestSurface s(8, 8);
   SelectObject(s.DC, GetStockObject(BLACK_BRUSH));
-  Ellipse(s.DC, 1, 1, 7, 7);
+  Ellipse(s.DC, 1, 1, 7, 7);  // the 6 x 6 circle Windows draws
   EXPECT_EQ(s.Picture(),
             "........\n"
+            "...##...\n"
             "..####..\n"
             ".######.\n"
             ".######.\n"
-            ".######.\n"
-            ".######.\n"
             "..####..\n"
+            "...##...\n"
             "........\n");
 }
 
