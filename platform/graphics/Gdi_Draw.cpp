@@ -1046,7 +1046,7 @@ BOOL RoundRect(HDC DC, int Left, int Top, int Right, int Bottom, int Width, int 
     // Corner ellipses shrink with the rectangle so that a wide pen's band keeps its width.
     int dw = (r.Right - r.Left) - (R.Right - R.Left), dh = (r.Bottom - r.Top) - (R.Bottom - R.Top);
     VyxRoundRectRows(R, std::max(0, std::abs(Width) - dw), std::max(0, std::abs(Height) - dh), Rows);
-  });
+  }, false);
   return TRUE;
 }
 
