@@ -466,7 +466,8 @@ BOOL ArcShape(HDC DCH, TArcKind Kind, int L, int T, int R, int B, int X3, int Y3
   if (Kind != akArc) {
     TVyxSpans inside = SpansOfRows(r.Top, rows);
     inside.Normalize();
-    inside.Subtract(ring);
+    // Without a pen a pie's fill covers the outline's pixels too, as an ellipse's does.
+    if (p.Kind != PS_NULL || Kind != akPie) inside.Subtract(ring);
     TVyxSpans fill = FilterSpans(inside, [&](int x, int y) {
       return Kind == akPie ? inArc(x, y) : (f.Full || chordSide(x + 0.5, y + 0.5));
     });
