@@ -851,7 +851,7 @@ BOOL StrokePath(HDC DC) {
       for (auto& q : f.Points) pts.push_back(dc->ToSurface(q));
       for (size_t i = 0; i + 1 < pts.size(); ++i) s.Line(pts[i], pts[i + 1], false);
       if (f.Closed && pts.size() > 1) s.Line(pts.back(), pts.front(), false);
-      else if (!pts.empty()) s.Plot(pts.back().X, pts.back().Y);
+      else if (pts.size() == 1) s.Plot(pts[0].X, pts[0].Y);  // an open figure ends short of its last point, as LineTo
     }
     PaintStroke(dc, s, p);
   }
@@ -1006,8 +1006,9 @@ BOOL Ellipse(HDC DC, int Left, int Top, int Right, int Bottom) {
   if (!dc) return FALSE;
   TRect lr = Normalized(Left, Top, Right, Bottom);
   if (InPath(dc)) {
+    // In a path the ellipse runs through the box's outer pixels, as a rectangle's corners do.
     std::vector<TPoint> pts;
-    EllipsePoints(lr, pts);
+    EllipsePoints(TRect{lr.Left, lr.Top, lr.Right - 1, lr.Bottom - 1}, pts);
     dc->Path.AddPolygon(pts.data(), int(pts.size()), true);
     return TRUE;
   }
