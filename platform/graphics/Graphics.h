@@ -516,7 +516,6 @@ class TBitmap : public TGraphic {
   Integer FWidth = 0;
   Integer FHeight = 0;
   TBitmapHandleType FHandleType = bmDDB;
-  bool FPixelFormatSet = false;  // pfDevice until a format is asked for
   TColor FTransparentColor = clDefault;
   TTransparentMode FTransparentMode = tmAuto;
   TAlphaFormat FAlphaFormat = afIgnored;
