@@ -15,6 +15,20 @@ PTypeInfo TypeInfo_TCursor() {
   return ti;
 }
 
+namespace {
+// crSizeAll before crSize: both are -22, and the newer name is the one written back.
+const TIdentMapEntry CursorMap[] = {
+    {crDefault, "crDefault"}, {crNone, "crNone"}, {crArrow, "crArrow"}, {crCross, "crCross"},
+    {crIBeam, "crIBeam"}, {crSizeAll, "crSizeAll"}, {crSize, "crSize"}, {crSizeNESW, "crSizeNESW"},
+    {crSizeNS, "crSizeNS"}, {crSizeNWSE, "crSizeNWSE"}, {crSizeWE, "crSizeWE"}, {crUpArrow, "crUpArrow"},
+    {crHourGlass, "crHourGlass"}, {crDrag, "crDrag"}, {crNoDrop, "crNoDrop"}, {crHSplit, "crHSplit"},
+    {crVSplit, "crVSplit"}, {crMultiDrag, "crMultiDrag"}, {crSQLWait, "crSQLWait"}, {crNo, "crNo"},
+    {crAppStart, "crAppStart"}, {crHelp, "crHelp"}, {crHandPoint, "crHandPoint"}};
+}  // namespace
+
+bool IdentToCursor(const String& Ident, Integer& Cursor) { return IdentToInt(Ident, Cursor, CursorMap); }
+bool CursorToIdent(Integer Cursor, String& Ident) { return IntToIdent(Cursor, Ident, CursorMap); }
+
 VYX_BEGIN_PUBLISHED(TSizeConstraints)
   VYX_PROP(MaxHeight, GetMaxHeight, SetMaxHeight).Default(0),
   VYX_PROP(MaxWidth, GetMaxWidth, SetMaxWidth).Default(0),

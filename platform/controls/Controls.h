@@ -68,6 +68,9 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
                   crHourGlass = -11, crDrag = -12, crNoDrop = -13, crHSplit = -14, crVSplit = -15,
                   crMultiDrag = -16, crSQLWait = -17, crNo = -18, crAppStart = -19, crHelp = -20,
                   crHandPoint = -21, crSizeAll = -22;
+// The cursor constants by name ("crHandPoint"), case ignored, and back; false when there is none.
+bool IdentToCursor(const String& Ident, Integer& Cursor);
+bool CursorToIdent(Integer Cursor, String& Ident);
 
 enum TControlStateFlag {
   csLButtonDown, csClicked, csPalette, csReadingState, csAlignmentNeeded, csFocusing, csCreating, csPaintCopy,
