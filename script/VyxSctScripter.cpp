@@ -122,6 +122,12 @@ String TextOf(const VARIANT& V) { return BSTRToString(V.VOleStr); }
 
 // A number of any numeric type (or numeric text), rounded to an integer.
 Integer IntValue(const VARIANT& V) {
+  switch (V.VType) {  // the common cases need no conversion
+    case VT_I4: case VT_INT: return V.VInteger;
+    case VT_I2: return V.VSmallInt;
+    case VT_UI1: return V.VByte;
+    default: break;
+  }
   VARIANT r;
   VariantInit(r);
   if (Failed(VariantChangeType(r, V, 0, VT_I4))) throw EVyxInvalidParamType("");
@@ -216,13 +222,16 @@ HRESULT TVyxScriptProxy::GetIDsOfNames(const TGUID&, const WideChar* const* Name
   if (!DispIDs) return E_POINTER;
   DispIDs[0] = DISPID_UNKNOWN;
   if (!Alive()) return RPC_E_DISCONNECTED;
-  String name;
-  try {
-    name = WideToAnsi(WideString(Names[0]));
-  } catch (...) {
-    return E_OUTOFMEMORY;
+  // The key is the upper-cased name; ASCII names, the usual ones, need no code-page pass.
+  String key, name;
+  for (const WideChar* c = Names[0]; *c; ++c) {
+    if (*c >= 0x80) {
+      name = WideToAnsi(WideString(Names[0]));
+      key = UpperCase(name);
+      break;
+    }
+    key += char(*c >= 'a' && *c <= 'z' ? *c - 'a' + 'A' : *c);
   }
-  String key = UpperCase(name);
   TClass cls = FPersistent->ClassType();
   {
     std::lock_guard<std::mutex> lock(TablesLock());
@@ -233,6 +242,7 @@ HRESULT TVyxScriptProxy::GetIDsOfNames(const TGUID&, const WideChar* const* Name
       return S_OK;
     }
   }
+  if (name.empty()) name = WideToAnsi(WideString(Names[0]));
   if (MethodToken(FPersistent, name)) {
     std::lock_guard<std::mutex> lock(TablesLock());
     TClassTable& t = TableOf(cls);
@@ -296,6 +306,19 @@ TInterfacePtr<IDispatch> TVyxScriptProxy::ProxyOf(TPersistent* Obj) {
 
 HRESULT TVyxScriptProxy::DoInvoke(DISPID DispID, Word Flags, const DISPPARAMS& Params, VARIANT* VarResult) {
   TArgs args{Params};
+  if (DispID >= kVyxFirstMemberDispID) {
+    const TMember* m = MemberOf(FPersistent->ClassType(), DispID);
+    if (!m) return DISP_E_MEMBERNOTFOUND;  // a number this class never gave out
+    if (!m->Prop) return CallMethod(m->Name, Flags, Params, VarResult);
+    if (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+      args.CheckCount(1);
+      return SetVCLProperty(m->Prop, args[0]);
+    }
+    OleVariant value;
+    HRESULT hr = GetVCLProperty(m->Prop, Params, value);
+    if (hr == S_OK) SetResult(VarResult, std::move(value));
+    return hr;
+  }
   auto* win = dynamic_cast<TWinControl*>(FPersistent);
   auto* coll = dynamic_cast<TCollection*>(FPersistent);
   auto* strings = dynamic_cast<TStrings*>(FPersistent);
@@ -380,19 +403,8 @@ HRESULT TVyxScriptProxy::DoInvoke(DISPID DispID, Word Flags, const DISPPARAMS& P
       SetResult(VarResult, OleVariant(static_cast<IDispatch*>(this)));
       return S_OK;
     default:
-      break;
+      return DISP_E_MEMBERNOTFOUND;  // no built-in and no member of this class
   }
-  const TMember* m = MemberOf(FPersistent->ClassType(), DispID);
-  if (!m) return DISP_E_MEMBERNOTFOUND;  // a number this class never gave out
-  if (!m->Prop) return CallMethod(m->Name, Flags, Params, VarResult);
-  if (Flags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
-    args.CheckCount(1);
-    return SetVCLProperty(m->Prop, args[0]);
-  }
-  OleVariant value;
-  HRESULT hr = GetVCLProperty(m->Prop, Params, value);
-  if (hr == S_OK) SetResult(VarResult, std::move(value));
-  return hr;
 }
 
 HRESULT TVyxScriptProxy::CallMethod(const String& Name, Word Flags, const DISPPARAMS& Params, VARIANT* VarResult) {
@@ -512,8 +524,8 @@ HRESULT TVyxScriptProxy::SetVCLProperty(PPropInfo PropInfo, const VARIANT& Arg) 
   TObject* obj = FPersistent;
   switch (type->Kind) {
     case tkInteger: {
-      String typeName = UpperCase(type->Name);
-      if (Arg.VType == VT_BSTR && (typeName == "TCURSOR" || typeName == "TCOLOR")) {
+      String typeName = Arg.VType == VT_BSTR ? UpperCase(type->Name) : String();
+      if (typeName == "TCURSOR" || typeName == "TCOLOR") {
         Integer v = 0;
         bool known;
         if (typeName == "TCURSOR") {
@@ -559,6 +571,10 @@ HRESULT TVyxScriptProxy::SetVCLProperty(PPropInfo PropInfo, const VARIANT& Arg) 
         return S_OK;
       }
       if (!IsNumericType(Arg.VType)) throw EVyxInvalidParamType("");
+      if (Arg.VType == VT_R8) {
+        SetFloatProp(obj, PropInfo, Arg.VDouble);
+        return S_OK;
+      }
       VARIANT r;
       VariantInit(r);
       if (Failed(VariantChangeType(r, Arg, 0, VT_R8))) return DISP_E_BADVARTYPE;
