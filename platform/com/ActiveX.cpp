@@ -127,9 +127,7 @@ HRESULT VariantChangeType(VARIANT& Dest, const VARIANT& Source, Word /*Flags*/, 
   bool known = AsRtlVariant(src, value);
   VariantClear(src);
   if (!known) return DISP_E_TYPEMISMATCH;
-  if (VT == VT_EMPTY || (value.VType() == varNull && VT != VT_NULL)) {
-    if (VT != VT_EMPTY) return DISP_E_TYPEMISMATCH;
-  }
+  if (value.VType() == varNull && VT != VT_EMPTY) return DISP_E_TYPEMISMATCH;
   Variant result;
   try {
     switch (VT) {

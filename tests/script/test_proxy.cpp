@@ -1,4 +1,6 @@
+#include <chrono>
 #include <cstring>
+#include <future>
 
 #include "ExtCtrls.h"
 #include "Forms.h"
@@ -397,6 +399,19 @@ TEST_F(ProxyTest, PublishedMethodWithoutWrapperIsNotFound) {
   EXPECT_EQ(c.Result, DISP_E_MEMBERNOTFOUND);
 }
 
+TEST_F(ProxyTest, ALookupWithoutACallHoldsNothing) {
+  DISPID sum = 0;
+  ASSERT_EQ(LookUp(P.Get(), "Sum", sum), S_OK);  // never followed by a call
+  // Another thread looks up and calls a method of the same object; it must not wait on this one.
+  auto other = std::async(std::launch::async, [&] {
+    TScriptCall c;
+    Script(P.Get(), "Twice", DISPATCH_METHOD, {OleVariant(21)}, c);
+    return c.Result == S_OK ? Integer(c.Value) : -1;
+  });
+  ASSERT_EQ(other.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(other.get(), 42);
+}
+
 // ---- numbers that were never given out ----
 
 TEST_F(ProxyTest, ForgedNumbersAreRefused) {
@@ -427,9 +442,12 @@ TEST(ProxyLifetime, CallsAfterTheObjectDiedAnswerAnError) {
   TTestHost host;
   auto* fix = new TFixture;
   TInterfacePtr<IDispatch> d = host.GetProxy(fix, nullptr);
-  TScriptCall font, lines;
+  static_cast<TFixtureItem*>(fix->FItems->Add())->FCaption = "only";
+  TScriptCall font, lines, item;
   Script(d.Get(), "Font", kGet, {}, font);
   Script(d.Get(), "Lines", kGet, {}, lines);
+  Script(d.Get(), "Items", kGet, {OleVariant(0)}, item);
+  ASSERT_EQ(item.Result, S_OK);
   TScriptCall e;
   InvokeId(d.Get(), DISPID_NEWENUM, kGet, {}, e);
   ASSERT_EQ(e.Result, S_OK);
@@ -448,6 +466,8 @@ TEST(ProxyLifetime, CallsAfterTheObjectDiedAnswerAnError) {
   EXPECT_EQ(c.Result, RPC_E_DISCONNECTED);
   Script(lines.Value.Data().VDispatch, "Count", kGet, {}, c);
   EXPECT_EQ(c.Result, RPC_E_DISCONNECTED);
+  Script(item.Value.Data().VDispatch, "Caption", kGet, {}, c);
+  EXPECT_EQ(c.Result, RPC_E_DISCONNECTED);  // an item dies with its collection's component
   EXPECT_EQ(PersistentOf(font.Value), nullptr);
   TInterfacePtr<IEnumVARIANT> en;
   ASSERT_EQ(e.Value.Data().VUnknown->QueryInterface(IEnumVARIANT::IID, en.Out()), S_OK);
