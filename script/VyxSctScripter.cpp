@@ -221,7 +221,7 @@ HRESULT TVyxScriptProxy::GetIDsOfNames(const TGUID&, const WideChar* const* Name
   if (!Names || !Names[0] || NameCount < 1) return E_INVALIDARG;
   if (!DispIDs) return E_POINTER;
   DispIDs[0] = DISPID_UNKNOWN;
-  if (!Alive()) return RPC_E_DISCONNECTED;
+  if (!Alive() || !FControl) return RPC_E_DISCONNECTED;
   // The key is the upper-cased name; ASCII names, the usual ones, need no code-page pass.
   String key, name;
   for (const WideChar* c = Names[0]; *c; ++c) {
@@ -278,7 +278,7 @@ HRESULT TVyxScriptProxy::Invoke(Integer DispID, const TGUID&, Integer, Word Flag
   static const DISPPARAMS NoParams{};
   const DISPPARAMS& params = Params ? *static_cast<const DISPPARAMS*>(Params) : NoParams;
   if (params.cArgs < 0 || (params.cArgs > 0 && !params.rgvarg)) return E_INVALIDARG;
-  if (!Alive()) return RPC_E_DISCONNECTED;
+  if (!Alive() || !FControl) return RPC_E_DISCONNECTED;
   try {
     return DoInvoke(DispID, Flags, params, static_cast<VARIANT*>(VarResult));
   } catch (const EVyxInvalidParamCount&) {
@@ -394,7 +394,8 @@ HRESULT TVyxScriptProxy::DoInvoke(DISPID DispID, Word Flags, const DISPPARAMS& P
       SetResult(VarResult, OleVariant(FPersistent->ClassName()));
       return S_OK;
     case DISPID_NEWENUM: {
-      TInterfacePtr<IEnumVARIANT> e(new TVyxScriptEnumerator(FPersistent, FControl, AnchorOf(FPersistent, nullptr)));
+      TInterfacePtr<IEnumVARIANT> e(
+          new TVyxScriptEnumerator(FPersistent, FControl, AnchorOf(FPersistent, nullptr), this));
       SetResult(VarResult, OleVariant(TInterfacePtr<IUnknown>(e)));
       return S_OK;
     }
@@ -677,9 +678,12 @@ void TVyxScriptProxy::DoCreateControl(const String& Name, const String& ClassNam
 
 // ---- TVyxScriptEnumerator ----
 
-TVyxScriptEnumerator::TVyxScriptEnumerator(TPersistent* Persistent, IVyxScriptHost* Control, TComponent* Anchor)
-    : FPersistent(Persistent), FControl(Control), FAnchor(AnchorOf(Persistent, Anchor)),
-      FWatch(new TVyxFreeWatch(FAnchor)) {}
+TVyxScriptEnumerator::TVyxScriptEnumerator(TPersistent* Persistent, IVyxScriptHost* Control, TComponent* Anchor,
+                                           TVyxScriptProxy* Source)
+    : FPersistent(Persistent), FControl(Control), FSourceRef(static_cast<IDispatch*>(Source)), FSource(Source),
+      FAnchor(AnchorOf(Persistent, Anchor)), FWatch(new TVyxFreeWatch(FAnchor)) {}
+
+bool TVyxScriptEnumerator::Usable() const { return FPersistent && !FWatch->Gone() && Host(); }
 
 TVyxScriptEnumerator::~TVyxScriptEnumerator() { delete FWatch; }
 
@@ -692,7 +696,7 @@ Integer TVyxScriptEnumerator::ElementCount() const {
 
 HRESULT TVyxScriptEnumerator::Next(LongWord Count, VARIANT* Values, LongWord* Fetched) {
   if (Fetched) *Fetched = 0;
-  if (FWatch->Gone() || !FPersistent) return RPC_E_DISCONNECTED;
+  if (!Usable()) return RPC_E_DISCONNECTED;
   if (Count > 0 && !Values) return E_POINTER;
   try {
     LongWord n = 0;
@@ -700,9 +704,9 @@ HRESULT TVyxScriptEnumerator::Next(LongWord Count, VARIANT* Values, LongWord* Fe
     while (n < Count && FIndex < total) {
       OleVariant v;
       if (auto* w = dynamic_cast<TWinControl*>(FPersistent))
-        v = OleVariant(FControl->GetProxy(w->Controls(FIndex), FAnchor));
+        v = OleVariant(Host()->GetProxy(w->Controls(FIndex), FAnchor));
       else if (auto* c = dynamic_cast<TCollection*>(FPersistent))
-        v = OleVariant(FControl->GetProxy(c->Items(FIndex), FAnchor));
+        v = OleVariant(Host()->GetProxy(c->Items(FIndex), FAnchor));
       else
         v = OleVariant(static_cast<TStrings*>(FPersistent)->Strings(FIndex));
       VariantInit(Values[n]);
@@ -718,7 +722,7 @@ HRESULT TVyxScriptEnumerator::Next(LongWord Count, VARIANT* Values, LongWord* Fe
 }
 
 HRESULT TVyxScriptEnumerator::Skip(LongWord Count) {
-  if (FWatch->Gone() || !FPersistent) return RPC_E_DISCONNECTED;
+  if (!Usable()) return RPC_E_DISCONNECTED;
   Integer total = ElementCount();
   if (total < 0 || Int64(FIndex) + Int64(Count) > total) return S_FALSE;
   FIndex += Integer(Count);
@@ -733,8 +737,8 @@ HRESULT TVyxScriptEnumerator::Reset() {
 HRESULT TVyxScriptEnumerator::Clone(IEnumVARIANT** Enum) {
   if (!Enum) return E_POINTER;
   *Enum = nullptr;
-  if (FWatch->Gone() || !FPersistent) return RPC_E_DISCONNECTED;
-  auto* e = new TVyxScriptEnumerator(FPersistent, FControl, FAnchor);
+  if (!Usable()) return RPC_E_DISCONNECTED;
+  auto* e = new TVyxScriptEnumerator(FPersistent, FControl, FAnchor, FSource);
   e->FIndex = FIndex;
   e->_AddRef();
   *Enum = e;

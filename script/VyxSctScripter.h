@@ -96,6 +96,9 @@ class TVyxScriptProxy : public TInterfacedObject, public IDispatch, public IVyxQ
   TPersistent* GetPersistent() override;
   bool Alive() const;
   IVyxScriptHost* Control() const { return FControl; }
+  // The host is going away before this proxy: it is not told of the proxy's end, and every later
+  // call answers RPC_E_DISCONNECTED.
+  void DetachControl() { FControl = nullptr; }
 
   HRESULT GetTypeInfoCount(Integer& Count) override;
   HRESULT GetTypeInfo(Integer Index, Integer LocaleID, ITypeInfo** TypeInfo) override;
@@ -127,7 +130,10 @@ class TVyxScriptEnumerator : public TInterfacedObject, public IEnumVARIANT {
   VYX_INTERFACES(IEnumVARIANT)
 
  public:
-  TVyxScriptEnumerator(TPersistent* Persistent, IVyxScriptHost* Control, TComponent* Anchor = nullptr);
+  // Source, when given, is the proxy that made the enumerator: it is held, and the host is asked
+  // for through it, so that a detached host is never called.
+  TVyxScriptEnumerator(TPersistent* Persistent, IVyxScriptHost* Control, TComponent* Anchor = nullptr,
+                       TVyxScriptProxy* Source = nullptr);
   ~TVyxScriptEnumerator() override;
 
   HRESULT Next(LongWord Count, VARIANT* Values, LongWord* Fetched) override;
@@ -137,9 +143,13 @@ class TVyxScriptEnumerator : public TInterfacedObject, public IEnumVARIANT {
 
  private:
   Integer ElementCount() const;  // -1 for an object that yields nothing
+  IVyxScriptHost* Host() const { return FSource ? FSource->Control() : FControl; }
+  bool Usable() const;
   Integer FIndex = 0;
   TPersistent* FPersistent;
   IVyxScriptHost* FControl;
+  TInterfacePtr<IDispatch> FSourceRef;
+  TVyxScriptProxy* FSource;
   TComponent* FAnchor;
   TVyxFreeWatch* FWatch;
 };

@@ -69,7 +69,7 @@ class TCountedList : public TStringList {
 };
 
 // The script component's stand-in: caches one proxy an object and records what the proxy asks of it.
-class TTestHost : public IVyxScriptHost {
+class TTestHost final : public IVyxScriptHost {
  public:
   TTestHost() : Creatable(TVyxCreatableClasses::Standard()) {}
   ~TTestHost() { EXPECT_TRUE(Proxies.empty()) << "a proxy outlived its host"; }

@@ -478,3 +478,39 @@ TEST(ProxyLifetime, CallsAfterTheObjectDiedAnswerAnError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProxyLifetime, AHostThatGoesFirstIsNeverCalledAgain) {
+  TFixture fix;
+  fix.FLines->SetText("one\n");
+  TInterfacePtr<IDispatch> d;
+  TScriptCall e;
+  TVyxScriptProxy* proxy = nullptr;
+  {
+    auto* host = new TTestHost;
+    d = host->GetProxy(&fix, nullptr);
+    TScriptCall lines;
+    Script(d.Get(), "Lines", kGet, {}, lines);
+    ASSERT_EQ(lines.Result, S_OK);
+    InvokeId(lines.Value.Data().VDispatch, DISPID_NEWENUM, kGet, {}, e);
+    ASSERT_EQ(e.Result, S_OK);
+    // What the script component does when it is freed: detach every proxy it made.
+    for (auto& [obj, p] : host->Proxies) p->DetachControl();
+    proxy = host->Proxies[&fix];
+    host->Proxies.clear();
+    delete host;
+  }
+  EXPECT_EQ(proxy->Control(), nullptr);
+  TScriptCall c;
+  Script(d.Get(), "Number", kGet, {}, c);
+  EXPECT_EQ(c.Result, RPC_E_DISCONNECTED);
+  TInterfacePtr<IEnumVARIANT> it;
+  ASSERT_EQ(e.Value.Data().VUnknown->QueryInterface(IEnumVARIANT::IID, it.Out()), S_OK);
+  VARIANT v;
+  EXPECT_EQ(it->Next(1, &v, nullptr), RPC_E_DISCONNECTED);
+  EXPECT_EQ(it->Skip(1), RPC_E_DISCONNECTED);
+  d = nullptr;  // the last release tells no one
+}
+
+}  // namespace
