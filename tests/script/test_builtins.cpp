@@ -26,6 +26,7 @@ String Shown(const OleVariant& V) {
 class ControlTree : public testing::Test {
  protected:
   ControlTree() : Form(nullptr), Items(TFixtureItem::StaticClass()) {
+    RegisterStandardControlClasses();  // what the application does when it starts
     Form.SetName("Main");
     Label = new TLabel(&Form);
     Label->SetName("Caption1");
