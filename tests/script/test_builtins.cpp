@@ -261,3 +261,22 @@ TEST_F(ControlTree, EnumeratorNextSkipResetClone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ControlTree, AnOwnedControlFreedByItsFormDisconnectsItsProxy) {
+  IDispatch* ok = ProxyOf(Ok);
+  auto children = EnumOf(Panel);
+  delete Ok;  // owned by the form, placed on the panel
+  TScriptCall c;
+  Script(ok, "Caption", kGet, {}, c);
+  EXPECT_EQ(c.Result, RPC_E_DISCONNECTED);
+  HRESULT hr;
+  LongWord got = 0;
+  EXPECT_EQ(Drain(children.Get(), 1, hr, got), std::vector<String>{});  // the panel has no child left
+  EXPECT_EQ(hr, S_FALSE);
+  Script(ProxyOf(Panel), "Count", kGet, {}, c);
+  EXPECT_EQ(Integer(c.Value), 0);
+}
+
+}  // namespace
