@@ -4,13 +4,11 @@
 // interleaved, and the ratio proxy / map is printed as its minimum and median.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <functional>
 #include <unordered_map>
 
 #include "ComObj.h"
+#include "VyxBenchRatio.h"
 #include "VyxSctScripter.h"
 
 namespace {
@@ -145,23 +143,13 @@ void BM_ProxyOverMapRatio(benchmark::State& State) {
   TBenchObject a, b;
   auto values = MakeValues();
   TInterfacePtr<IDispatch> d = host.GetProxy(&a, nullptr);
-  std::vector<double> ratios;
-  for (auto _ : State) {
-    auto t0 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(ProxyRound(d.Get(), values));
-    auto t1 = std::chrono::steady_clock::now();
-    benchmark::DoNotOptimize(MapRound(b, values));
-    auto t2 = std::chrono::steady_clock::now();
-    double map = std::chrono::duration<double>(t2 - t1).count();
-    if (map > 0) ratios.push_back(std::chrono::duration<double>(t1 - t0).count() / map);
-  }
-  if (ratios.empty()) return;
-  std::sort(ratios.begin(), ratios.end());
-  double median = ratios[ratios.size() / 2];
-  State.counters["ratio_min"] = ratios.front();
-  State.counters["ratio_median"] = median;
-  std::printf("proxy GetIDsOfNames+Invoke vs unordered_map accessor, %d reads and writes: min %.2fx, median %.2fx over %zu rounds\n",
-              kOps, ratios.front(), median, ratios.size());
+  VyxBench::TRatio ratio("script_proxy",
+                         "ours: GetIDsOfNames + Invoke on the proxy; peer: unordered_map of name to field accessor",
+                         std::to_string(kOps) + " reads and writes", 3.0);
+  for (auto _ : State)
+    ratio.Round([&] { benchmark::DoNotOptimize(ProxyRound(d.Get(), values)); },
+                [&] { benchmark::DoNotOptimize(MapRound(b, values)); });
+  ratio.Report(State);
 }
 BENCHMARK(BM_ProxyOverMapRatio)->Unit(benchmark::kMillisecond)->Iterations(15);
 
