@@ -98,16 +98,6 @@ bool IsDelimiter(unsigned char C) {
          (C >= 0x7B && C <= 0x7E);
 }
 
-// Days from 1970-01-01 to a civil date (proleptic Gregorian).
-int64_t DaysFromCivil(int64_t Y, unsigned M, unsigned D) {
-  Y -= M <= 2;
-  const int64_t Era = (Y >= 0 ? Y : Y - 399) / 400;
-  const unsigned Yoe = unsigned(Y - Era * 400);
-  const unsigned Doy = (153 * (M + (M > 2 ? -3 : 9)) + 2) / 5 + D - 1;
-  const unsigned Doe = Yoe * 365 + Yoe / 4 - Yoe / 100 + Doy;
-  return Era * 146097 + int64_t(Doe) - 719468;
-}
-
 bool LeadingDigits(const String& T, size_t Min, size_t Max, int& Value, size_t& Used) {
   Used = 0;
   Value = 0;
@@ -182,7 +172,7 @@ bool TVyxCookieJar::ParseCookieDate(const String& Text, int64_t& Unix) {
   static const int MonthDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool Leap = (Year % 4 == 0 && Year % 100 != 0) || Year % 400 == 0;
   if (Day > MonthDays[Month - 1] || (Month == 2 && Day == 29 && !Leap)) return false;
-  Unix = DaysFromCivil(Year, unsigned(Month), unsigned(Day)) * 86400 + Hour * 3600 + Minute * 60 + Second;
+  Unix = VyxDaysFromCivil(Year, unsigned(Month), unsigned(Day)) * 86400 + Hour * 3600 + Minute * 60 + Second;
   return true;
 }
 

@@ -16,16 +16,6 @@ constexpr Int64 kMSecsPerDay = MSecsPerDay;
 constexpr Int64 kMinDay = -693593;  // 0001-01-01
 constexpr Int64 kMaxDay = 2958465;  // 9999-12-31
 
-// Proleptic Gregorian calendar, days relative to 1970-01-01.
-Int64 DaysFromCivil(Int64 y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const Int64 era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = unsigned(y - era * 400);
-  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + Int64(doe) - 719468;
-}
-
 void CivilFromDays(Int64 z, Int64& y, unsigned& m, unsigned& d) {
   z += 719468;
   const Int64 era = (z >= 0 ? z : z - 146096) / 146097;
@@ -90,7 +80,7 @@ TDateTime UnixMSecToDateTime(Int64 ms) { return FromLinear(ms + kUnixEpochLinear
 Int64 DateTimeToUnixMSec(TDateTime DT) { return ToLinear(DT) - kUnixEpochLinear; }
 
 TDateTime TmToDateTime(const std::tm& tm, Int64 ms) {
-  const Int64 day = DaysFromCivil(Int64(tm.tm_year) + 1900, unsigned(tm.tm_mon + 1), unsigned(tm.tm_mday)) +
+  const Int64 day = VyxDaysFromCivil(Int64(tm.tm_year) + 1900, unsigned(tm.tm_mon + 1), unsigned(tm.tm_mday)) +
                     UnixDateDelta;
   return FromStamp(day, ((Int64(tm.tm_hour) * 60 + tm.tm_min) * 60 + tm.tm_sec) * 1000 + ms);
 }
@@ -109,6 +99,15 @@ std::atomic<TNowFunction> gNowFunction{nullptr};
 
 }  // namespace
 
+Int64 VyxDaysFromCivil(Int64 y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const Int64 era = (y >= 0 ? y : y - 399) / 400;
+  const unsigned yoe = unsigned(y - era * 400);
+  const unsigned doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + Int64(doe) - 719468;
+}
+
 // ---- Encoding and decoding ----
 
 Boolean IsLeapYear(Word Year) { return Year % 4 == 0 && (Year % 100 != 0 || Year % 400 == 0); }
@@ -124,7 +123,7 @@ Boolean IsValidTime(Word AHour, Word AMinute, Word ASecond, Word AMilliSecond) {
 
 Boolean TryEncodeDate(Word Year, Word Month, Word Day, TDateTime& Date) {
   if (!IsValidDate(Year, Month, Day)) return false;
-  Date = double(DaysFromCivil(Year, Month, Day) + UnixDateDelta);
+  Date = double(VyxDaysFromCivil(Year, Month, Day) + UnixDateDelta);
   return true;
 }
 

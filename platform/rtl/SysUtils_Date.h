@@ -78,6 +78,8 @@ TDateTime LocalTimeToUniversal(TDateTime LT);
 TDateTime NowUTC();
 // Unix seconds. InputIsUTC/ReturnUTC false convert through the local zone.
 Int64 DateTimeToUnix(TDateTime Value, Boolean InputIsUTC = true);
+// Days from 1970-01-01 to a date of the proleptic Gregorian calendar, for any year.
+Int64 VyxDaysFromCivil(Int64 Year, unsigned Month, unsigned Day);
 TDateTime UnixToDateTime(Int64 Value, Boolean ReturnUTC = true);
 
 // A file date on this platform is the file's modification time as Unix seconds (time_t); FileAge,

@@ -13,6 +13,13 @@
 
 namespace ctltest {
 
+// The platform clock replaced by a virtual one for the scope's life.
+struct VirtualClock {
+  TVyxVirtualClock Clock;
+  VirtualClock() { VyxSetClock(&Clock); }
+  ~VirtualClock() { VyxSetClock(nullptr); }
+};
+
 class ControlsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -10,12 +10,6 @@ using namespace ctltest;
 
 namespace {
 
-struct VirtualClock {
-  TVyxVirtualClock Clock;
-  VirtualClock() { VyxSetClock(&Clock); }
-  ~VirtualClock() { VyxSetClock(nullptr); }
-};
-
 TColor PixelOf(HWND Wnd, int X, int Y) {
   std::unique_ptr<TBitmap> snap(VyxWindowSnapshot(Wnd));
   return snap ? TColor(GetPixel(snap->GetCanvas()->GetHandle(), X, Y)) : TColor(clNone);

@@ -5,9 +5,12 @@
 #include <vector>
 
 #include "Classes_Thread.h"
+#include "ControlsTestUtil.h"
 #include "Messages.h"
 #include "WinUser.h"
 #include "Windows.h"
+
+using ctltest::VirtualClock;
 
 namespace {
 
@@ -77,12 +80,6 @@ class Messages : public ::testing::Test {
     while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) {  // nothing left over from an earlier test
     }
   }
-};
-
-struct VirtualClockScope {
-  TVyxVirtualClock Clock;
-  VirtualClockScope() { VyxSetClock(&Clock); }
-  ~VirtualClockScope() { VyxSetClock(nullptr); }
 };
 
 }  // namespace
@@ -272,7 +269,7 @@ TEST_F(Messages, TranslateMessagePostsTheCharacter) {
 // ---- Timers ----
 
 TEST_F(Messages, TimerFiresOnTheVirtualClock) {
-  VirtualClockScope scope;
+  VirtualClock scope;
   HWND h = NewWindow();
   ASSERT_EQ(SetTimer(h, 7, 100, nullptr), 7u);
   EXPECT_EQ(VyxNextTimerDueNs(), scope.Clock.NowNs() + 100000000ull);
@@ -299,7 +296,7 @@ TEST_F(Messages, TimerFiresOnTheVirtualClock) {
 }
 
 TEST_F(Messages, GetMessageWaitsForTheNextTimer) {
-  VirtualClockScope scope;
+  VirtualClock scope;
   static std::atomic<int> calls;
   calls = 0;
   UINT_PTR id = SetTimer(0, 0, 50, [](HWND, UINT, WPARAM, DWORD) { ++calls; });
@@ -394,7 +391,7 @@ TEST_F(Messages, SendToAWindowOfAnEndedThreadReturnsAtOnce) {
 }
 
 TEST_F(Messages, SendMessageTimeoutWithdrawsAnUnservedMessage) {
-  VirtualClockScope scope;
+  VirtualClock scope;
   HWND h = NewWindow();
   LRESULT ok = -1;
   DWORD error = 0;

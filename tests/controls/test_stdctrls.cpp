@@ -13,12 +13,6 @@ using namespace ctltest;
 
 namespace {
 
-struct VirtualClock {
-  TVyxVirtualClock Clock;
-  VirtualClock() { VyxSetClock(&Clock); }
-  ~VirtualClock() { VyxSetClock(nullptr); }
-};
-
 template <class T>
 T* Child(TWinControl* Parent, TRect R) {
   auto* c = new T(Parent);

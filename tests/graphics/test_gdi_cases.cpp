@@ -99,25 +99,10 @@ struct Drawn {
   std::vector<long> vals;
 };
 Drawn DrawCase(const gdicases::Case& Cs) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = gdicases::kSize;
-  bi.bmiHeader.biHeight = -gdicases::kSize;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* p = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-  HGDIOBJ old = SelectObject(dc, bmp);
-  auto* bits = static_cast<uint32_t*>(p);
-  for (int i = 0; i < gdicases::kSize * gdicases::kSize; ++i) bits[i] = 0x00FFFFFF;
-  gdicases::Ctx c{dc, bits, {}};
+  gdicases::Surface sf;
+  gdicases::Ctx c{sf.dc, sf.bits, {}};
   Cs.draw(c);
-  Drawn d{std::vector<uint32_t>(bits, bits + gdicases::kSize * gdicases::kSize), c.vals};
-  SelectObject(dc, old);
-  DeleteObject(bmp);
-  DeleteDC(dc);
-  return d;
+  return Drawn{std::vector<uint32_t>(sf.bits, sf.bits + gdicases::kSize * gdicases::kSize), c.vals};
 }
 
 // The number of pixels that differ from the fixture's tile Index.

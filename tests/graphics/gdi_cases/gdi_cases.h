@@ -51,6 +51,36 @@ struct Ctx {
   }
 };
 
+// A fresh kSize x kSize 32-bit top-down DIB section, white, selected into its own memory DC: what
+// every case draws on, on both sides.
+struct Surface {
+  HDC dc = nullptr;
+  HBITMAP bmp = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+  Surface() {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kSize;
+    bi.bmiHeader.biHeight = -kSize;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    dc = CreateCompatibleDC(nullptr);
+    bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    old = SelectObject(dc, bmp);
+    bits = static_cast<uint32_t*>(p);
+    for (int i = 0; i < kSize * kSize; ++i) bits[i] = 0x00FFFFFF;
+  }
+  ~Surface() {
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+  }
+  Surface(const Surface&) = delete;
+  Surface& operator=(const Surface&) = delete;
+};
+
 enum Kind : int { kRgb = 0, kRgba = 1, kNumbers = 2 };
 
 struct Case {

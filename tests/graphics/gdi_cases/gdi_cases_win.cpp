@@ -16,19 +16,9 @@ int main(int argc, char** argv) {
   FILE* f = fopen(argv[1], "wb");
   if (!f) return 1;
   for (auto& cs : gdicases::BuildCases()) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = gdicases::kSize;
-    bi.bmiHeader.biHeight = -gdicases::kSize;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    HDC dc = CreateCompatibleDC(nullptr);
-    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, bmp);
-    auto* bits = static_cast<uint32_t*>(p);
-    for (int i = 0; i < gdicases::kSize * gdicases::kSize; ++i) bits[i] = 0x00FFFFFF;
-    gdicases::Ctx c{dc, bits, {}};
+    gdicases::Surface sf;
+    uint32_t* bits = sf.bits;
+    gdicases::Ctx c{sf.dc, bits, {}};
     cs.draw(c);
     GdiFlush();
     uint32_t n = uint32_t(cs.name.size()), nv = uint32_t(c.vals.size()), a = uint32_t(cs.kind);
@@ -41,9 +31,6 @@ int main(int argc, char** argv) {
       fwrite(&w, 4, 1, f);
     }
     fwrite(bits, 4, gdicases::kSize * gdicases::kSize, f);
-    SelectObject(dc, old);
-    DeleteObject(bmp);
-    DeleteDC(dc);
   }
   fclose(f);
   return 0;
