@@ -2,6 +2,7 @@
 #include "VyxSysBase.h"
 #include "VyxSysMemoryObject.h"
 #include "VyxSysPowerStatusObject.h"
+#include "VyxSysTimeZoneObject.h"
 #include "VyxSysWindowsObject.h"
 
 // The package's globals are defined here, before the initializer that fills them, so that their
@@ -16,6 +17,8 @@ String sVyxSysFolder[VyxSysSystemFolderCount];
 TVyxSysProperty VyxSysWindowsProps[VyxSysWindowsDisplayInfoCount];
 TVyxSysProperty VyxSysMemoryProps[VyxSysMemoryDisplayInfoCount];
 TVyxSysProperty VyxSysPowerStatusProps[VyxSysPowerStatusDisplayInfoCount];
+TVyxSysProperty VyxSysTimeZoneProps[VyxSysTimeZoneDisplayInfoCount];
+String sVyxSysTimeZoneID[3];
 
 namespace {
 
@@ -31,6 +34,7 @@ const TUnit kUnits[] = {
     {&VyxSysWindowsObjectInitialize, &VyxSysWindowsObjectFinalize},
     {&VyxSysMemoryObjectInitialize, &VyxSysMemoryObjectFinalize},
     {&VyxSysPowerStatusObjectInitialize, &VyxSysPowerStatusObjectFinalize},
+    {&VyxSysTimeZoneObjectInitialize, &VyxSysTimeZoneObjectFinalize},
 };
 
 struct TPackage {
