@@ -11,7 +11,7 @@ CMAKE_FLAGS ?=
 PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev \
 	libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-liberation2 libpng-dev libjpeg62-turbo-dev \
 	libpixman-1-dev bison libxml2-utils libcurl4-openssl-dev openssl python3 \
-	libx11-dev libxtst-dev xvfb pkgconf
+	libx11-dev libxtst-dev xvfb pkgconf locales-all tzdata
 # Peers that only the benchmarks run.
 BENCH_PACKAGES = libpango1.0-dev libspng-dev liblz4-dev zlib1g-dev lz4 gzip grep curl
 # The compiler and libFuzzer runtime of the fuzz targets (make fuzz).
