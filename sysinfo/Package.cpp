@@ -1,6 +1,7 @@
 // The package's start and end: its units' initializations in their order, finalizations in reverse.
 #include "VyxSysBase.h"
 #include "VyxSysMemoryObject.h"
+#include "VyxSysLocaleObject.h"
 #include "VyxSysPowerStatusObject.h"
 #include "VyxSysTimeZoneObject.h"
 #include "VyxSysWindowsObject.h"
@@ -19,6 +20,10 @@ TVyxSysProperty VyxSysMemoryProps[VyxSysMemoryDisplayInfoCount];
 TVyxSysProperty VyxSysPowerStatusProps[VyxSysPowerStatusDisplayInfoCount];
 TVyxSysProperty VyxSysTimeZoneProps[VyxSysTimeZoneDisplayInfoCount];
 String sVyxSysTimeZoneID[3];
+TVyxSysProperty VyxSysLocaleNumberProps[16];
+TVyxSysProperty VyxSysLocaleCurrencyProps[8];
+TVyxSysProperty VyxSysLocaleDateTimeProps[14];
+String VyxSysLocaleDayNames[7];
 
 namespace {
 
@@ -34,6 +39,7 @@ const TUnit kUnits[] = {
     {&VyxSysWindowsObjectInitialize, &VyxSysWindowsObjectFinalize},
     {&VyxSysMemoryObjectInitialize, &VyxSysMemoryObjectFinalize},
     {&VyxSysPowerStatusObjectInitialize, &VyxSysPowerStatusObjectFinalize},
+    {&VyxSysLocaleObjectInitialize, &VyxSysLocaleObjectFinalize},
     {&VyxSysTimeZoneObjectInitialize, &VyxSysTimeZoneObjectFinalize},
 };
 

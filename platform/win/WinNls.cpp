@@ -299,6 +299,22 @@ String VyxWindowsDatePicture(const String& F) {
   return r;
 }
 
+bool TVyxLocaleSource::Write(LCTYPE LCType, const String& Value) {
+  const char* name = OverrideName(LCType);
+  if (!name) {
+    SetLastError(ERROR_INVALID_FLAGS);
+    return false;
+  }
+  HKEY key = 0;
+  LONG r = RegCreateKeyEx(HKEY_CURRENT_USER, kOverrideKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
+  if (r == ERROR_SUCCESS) {
+    r = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const Byte*>(Value.c_str()), DWORD(Value.size() + 1));
+    RegCloseKey(key);
+  }
+  if (r != ERROR_SUCCESS) SetLastError(DWORD(r));
+  return r == ERROR_SUCCESS;
+}
+
 bool TVyxLinuxLocale::Item(LCTYPE LCType, String& Value) {
   if (!Known(LCType)) return false;
   TCLocale l;
@@ -348,15 +364,5 @@ BOOL SetLocaleInfo(LCID, LCTYPE LCType, const char* Data) {
     SetLastError(ERROR_INVALID_FLAGS);
     return FALSE;
   }
-  HKEY key = 0;
-  LONG r = RegCreateKeyEx(HKEY_CURRENT_USER, kOverrideKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
-  if (r == ERROR_SUCCESS) {
-    r = RegSetValueEx(key, name, 0, REG_SZ, reinterpret_cast<const Byte*>(Data), DWORD(std::strlen(Data) + 1));
-    RegCloseKey(key);
-  }
-  if (r != ERROR_SUCCESS) {
-    SetLastError(DWORD(r));
-    return FALSE;
-  }
-  return TRUE;
+  return VyxLocale().Write(LCType, Data) ? TRUE : FALSE;
 }

@@ -42,6 +42,9 @@ class TVyxLocaleSource {
   virtual ~TVyxLocaleSource() = default;
   // The item in the Windows form, in the system code page; false for an item the source has no answer for.
   virtual bool Item(LCTYPE LCType, String& Value) = 0;
+  // Stores a writable item (SetLocaleInfo has refused the read-only ones): by default in the
+  // override store; false with the registry's error when it cannot be written.
+  virtual bool Write(LCTYPE LCType, const String& Value);
 };
 
 // The C library's locale as the environment names it (LC_ALL, then each category's variable, then
