@@ -316,7 +316,7 @@ void TVyxSysLocaleObject::Refresh() {
   InitArrays();
   for (Integer i : {liNegativeSign, liDecimalSeparator, liCurrencyDecimalSeparator}) FValues[i] = ReadItem(kItems[i].Type);
   Patterns.Build(FValues[liCurrencyDecimalSeparator], FValues[liDecimalSeparator], FValues[liNegativeSign]);
-  DoProgress(title, 100, 60);
+  for (Integer step : {20, 40, 60}) DoProgress(title, 100, step);
   for (Integer i = 0; i < liCount; ++i) {
     if (i == liNegativeSign || i == liDecimalSeparator || i == liCurrencyDecimalSeparator) continue;
     const String raw = ReadItem(kItems[i].Type);

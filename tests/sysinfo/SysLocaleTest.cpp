@@ -3,7 +3,13 @@
 #include <map>
 #include <set>
 
+#include <locale.h>
+
+#include <cstdlib>
+
+#include "../win/RegTestDir.h"
 #include "Classes.h"
+#include "VyxSysBaseComponent.h"
 #include "TypInfo.h"
 #include "VyxSysLocaleObject.h"
 
@@ -289,3 +295,56 @@ TEST(LocaleObject, TheOverrideStoreAnswersTheNextRefresh) {
 }
 
 }  // namespace
+
+namespace {
+
+class TLocaleHolder : public TVyxSysBaseComponent {
+  VYX_CLASS(TLocaleHolder, TVyxSysBaseComponent)
+  TLocaleHolder(TComponent* AOwner, TVyxSysObject* O) : TVyxSysBaseComponent(AOwner) {
+    SetSysObject(O);
+    InitSysObject();
+  }
+};
+
+TEST(LocaleObject, ProgressReports) {
+  TFakeLocale fake;
+  TLocaleHolder h(nullptr, new TVyxSysLocaleObject());
+  std::vector<String> seen;
+  h.OnProgress = [&](TObject*, const String& C, Integer Max, Integer Pos) {
+    seen.push_back(C + ":" + IntToStr(Max) + ":" + IntToStr(Pos));
+  };
+  h.Refresh();
+  EXPECT_EQ(seen, (std::vector<String>{"Locale:100:0", "Locale:100:20", "Locale:100:40", "Locale:100:60",
+                                       "Locale:100:100", ":100:0"}));
+}
+
+// The machine's own C library, through the override store of a private registry.
+TEST(LocaleObject, GermanFromTheCLibrary) {
+  locale_t probe = newlocale(LC_ALL_MASK, "de_DE.UTF-8", nullptr);
+  if (!probe) GTEST_SKIP() << "de_DE.UTF-8 is not installed (locales-all)";
+  freelocale(probe);
+  vyxtest::TTempRegistry reg;
+  const char* old = std::getenv("LC_ALL");
+  const std::string saved = old ? old : "";
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  TVyxSysLocaleObject l;
+  l.Refresh();
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liDecimalSeparator), ",");
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liNegativeFormat), "-1,1");
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liPositiveCurrencyFormat), "1,1 \xA4");
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liShortDateOrder), "DMY");
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liClockMode), "24");
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liCountry), "Deutschland");
+  EXPECT_EQ(l.Properties()->PropertyByID(26)->Text(), "Monday");  // the FirstDayOfWeek row
+  // A write lands in the override store, and the next read returns it; the C library is untouched.
+  l.SetString(TVyxSysLocaleObject::liListSeparator, "|");
+  l.Apply();
+  l.Refresh();
+  EXPECT_EQ(l.GetString(TVyxSysLocaleObject::liListSeparator), "|");
+  if (old) setenv("LC_ALL", saved.c_str(), 1);
+  else unsetenv("LC_ALL");
+}
+
+}  // namespace
+
+VYX_IMPLEMENT_CLASS(TLocaleHolder)
