@@ -262,3 +262,49 @@ TEST(Serializable, FilesRoundTripAndFailuresAreFalse) {
 }
 
 }  // namespace
+
+namespace {
+
+String Fixture(const String& Name) {
+  TFileStream f(String(VYX_FIXTURE_DIR) + "/serializable/" + Name, fmOpenRead);
+  TStringStream s("");
+  s.CopyFrom(&f, 0);
+  return s.DataString();
+}
+
+void FillPeerProject(TVyxWebProject& P) {
+  P.FTitle = "It's a site";
+  P.FDepth = 5;
+  P.FActive = true;
+  P.FMode = pmMirror;
+  P.FBytes = 6000000000LL;
+  P.FLog->Add("first");
+  P.FLog->Add("second");
+}
+
+// Free Pascal's converter read our text form: the properties of the stream it made are our binary
+// form's, byte for byte, and its own text layout (LF, '' in strings) reads back.
+TEST(SerializablePeer, FreePascalReadsBothFormsAlike) {
+  TVyxWebProject p;
+  FillPeerProject(p);
+  p.BinaryFormat = false;
+  String text = Saved(p);
+  EXPECT_EQ(text, Fixture("project.txt"));
+
+  p.BinaryFormat = true;
+  String bare = Saved(p);  // list begin, properties, list end
+  String fpc = Fixture("project.fpc.bin");
+  // "TPF0", the inline prefix, two short names; then the properties and two list ends.
+  String header = String("TPF0\xF4", 5) + char(14) + "TVyxWebProject" + char(13) + "VyxWebProject";
+  ASSERT_EQ(fpc.substr(0, header.size()), header);
+  EXPECT_EQ(fpc.substr(header.size()), bare.substr(1) + String(1, '\0'));
+
+  TVyxWebProject back;
+  back.BinaryFormat = false;
+  Load(back, Fixture("project.fpc.txt"));
+  EXPECT_EQ(back.FTitle, "It's a site");
+  EXPECT_EQ(back.FBytes, 6000000000LL);
+  EXPECT_EQ(back.FLog->Count(), 2);
+}
+
+}  // namespace
