@@ -1,0 +1,3 @@
+#include "VyxWebXMLParser.h"
+
+VYX_IMPLEMENT_CLASS(TVyxXMLParser)
