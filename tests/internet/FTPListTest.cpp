@@ -121,4 +121,30 @@ TEST(FtpListPeer, GnuLsLinesMatchStat) {
   EXPECT_GE(seen, 2);
 }
 
+// LIST lines of python3-pyftpdlib, each with what stat said of its file
+// (tests/fixtures/ftplist/make_pyftpdlib.py): name, size, Y-M-D H:M, year 0 for this year.
+TEST(FtpListPeer, PyftpdlibLinesMatchStat) {
+  std::ifstream f(String(VYX_FIXTURE_DIR) + "/ftplist/pyftpdlib.txt");
+  String row;
+  int seen = 0;
+  while (std::getline(f, row)) {
+    std::vector<String> col;
+    size_t at = 0, tab;
+    while ((tab = row.find('\t', at)) != String::npos) {
+      col.push_back(row.substr(at, tab - at));
+      at = tab + 1;
+    }
+    col.push_back(row.substr(at));
+    ASSERT_EQ(col.size(), 4u) << row;
+    Integer y, mo, d, h, mi;
+    ASSERT_EQ(sscanf(col[3].c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi), 5) << row;
+    TVyxFTPFileInfo r = VyxWebParseFtpListLine(col[0]);
+    EXPECT_EQ(r.FileName, col[1]);
+    EXPECT_EQ(r.Size, StrToInt64(col[2])) << row;
+    EXPECT_NEAR(r.Date, At(y, mo, d, h, mi), 1e-9) << row;
+    ++seen;
+  }
+  EXPECT_EQ(seen, 5);
+}
+
 }  // namespace
