@@ -6,6 +6,7 @@
 #include "VyxParser.h"
 #include "VyxPlainTextParser.h"
 #include "VyxPlainTextWriter.h"
+#include "VyxRTFLookupTable.h"
 #include "VyxWriter.h"
 
 namespace {
@@ -18,6 +19,7 @@ struct TMarkupCorePackage {
     VyxPlainTextWriterInitialization();
   }
   ~TMarkupCorePackage() {
+    VyxRTFLookupTableFinalization();
     VyxWriterFinalization();
     VyxParserFinalization();
   }
