@@ -20,9 +20,11 @@ void TCollectionItem::SetCollection(TCollection* Value) {
 
 Integer TCollectionItem::GetIndex() const {
   if (!FCollection) return -1;
+  // From the back: items are added, moved and freed mostly there, so building or freeing a long
+  // collection stays linear.
   auto& v = FCollection->FItems;
-  auto it = std::find(v.begin(), v.end(), this);
-  return it == v.end() ? -1 : Integer(it - v.begin());
+  auto it = std::find(v.rbegin(), v.rend(), this);
+  return it == v.rend() ? -1 : Integer(v.rend() - it) - 1;
 }
 
 void TCollectionItem::SetIndex(Integer Value) {
@@ -166,8 +168,8 @@ void TCollection::InsertItem(TCollectionItem* Item) {
 
 void TCollection::RemoveItem(TCollectionItem* Item) {
   Notify(Item, cnExtracting);
-  auto it = std::find(FItems.begin(), FItems.end(), Item);
-  if (it != FItems.end()) FItems.erase(it);
+  auto it = std::find(FItems.rbegin(), FItems.rend(), Item);
+  if (it != FItems.rend()) FItems.erase(std::next(it).base());
   Item->FCollection = nullptr;
   Changed();
 }
