@@ -1,9 +1,9 @@
 // The RTF scanner: any bytes give a tape of ready cells ending with the end cell, or an
-// EConvertError for an overflowing parameter.
+// EConvertError for an overflowing parameter; then the table reader over the same bytes.
 #include <cstdlib>
 
 #include "FuzzSupport.h"
-#include "VyxRTFScanner.h"
+#include "VyxSimpleRTFParser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   TMemoryStream S;
@@ -26,5 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     Depth += C->CellCode() == rtfGroupStart;
   }
   if (Depth > Integer(Size)) abort();
+  TVyxSimpleRTFParser P;
+  S.SetPosition(0);
+  P.Parse(&S, {}, {}, {}, {});
+  if (P.Tape()->Count() != N) abort();
   return 0;
 }

@@ -7,6 +7,7 @@
 #include "VyxPlainTextParser.h"
 #include "VyxPlainTextWriter.h"
 #include "VyxRTFLookupTable.h"
+#include "VyxRTFParser.h"
 #include "VyxWriter.h"
 
 namespace {
@@ -17,6 +18,7 @@ struct TMarkupCorePackage {
     VyxWriterInitialization();
     VyxPlainTextParserInitialization();
     VyxPlainTextWriterInitialization();
+    VyxRTFParserInitialization();
   }
   ~TMarkupCorePackage() {
     VyxRTFLookupTableFinalization();

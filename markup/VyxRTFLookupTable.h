@@ -2,6 +2,8 @@
 // the tape's own cells), in a hash table built once per process.
 #pragma once
 
+#include <string_view>
+
 #include "VyxDataType.h"
 
 class TVyxTerminalAssociation : public TVyxAssociation {
@@ -32,6 +34,18 @@ constexpr Integer VyxRTFLastControlWordCode = 906;
 
 // The words in code order, the first with code 5.
 const char* const* VyxRTFControlWords(Integer& Count);
+
+inline constexpr std::string_view VyxRTFWords[] = {
+#include "VyxRTFControlWords.inc"
+};
+
+// The code of a word known at compile time, for switches over cell codes; an unknown word does
+// not compile.
+consteval Integer RTFCode(std::string_view Word) {
+  for (size_t I = 0; I < std::size(VyxRTFWords); ++I)
+    if (VyxRTFWords[I] == Word) return VyxRTFFirstControlWordCode + Integer(I);
+  throw "not an RTF control word";
+}
 
 // Builds the table when it does not exist yet; safe to call from several threads at once.
 void MakeRTFLookupTable();

@@ -6,6 +6,9 @@
 #include "VyxPlainTextWriter.h"
 #include "VyxWriter.h"
 
+// The RTF reader registers itself; its header would clash with the stand-in below.
+void VyxRTFParserInitialization();
+
 namespace {
 
 // Stand-ins named like the readers the package registers in time.
@@ -31,10 +34,13 @@ TVyxParserRec* ParserEntry(Integer I) { return static_cast<TVyxParserRec*>(Parse
 TVyxWriterRec* WriterEntry(Integer I) { return static_cast<TVyxWriterRec*>(Writers()->Get(I)); }
 
 TEST(PackageRegistry, PlainTextIsRegisteredAsBothDefaults) {
-  ASSERT_EQ(Parsers()->Count(), 1);
+  ASSERT_EQ(Parsers()->Count(), 2);
   EXPECT_EQ(ParserEntry(0)->ParserClass, TVyxPlainTextParser::StaticClass());
   EXPECT_EQ(ParserEntry(0)->Extentions, "TXT");
   EXPECT_TRUE(ParserEntry(0)->Default);
+  EXPECT_EQ(ParserEntry(1)->ParserClass->ClassName(), String("TVyxRTFParser"));
+  EXPECT_EQ(ParserEntry(1)->Extentions, "RTF");
+  EXPECT_FALSE(ParserEntry(1)->Default);
   ASSERT_EQ(Writers()->Count(), 1);
   EXPECT_EQ(WriterEntry(0)->WriterClass, TVyxPlainTextWriter::StaticClass());
   EXPECT_EQ(DefaultParserClass(), TVyxPlainTextParser::StaticClass());
@@ -59,6 +65,7 @@ class Registry : public ::testing::Test {
     VyxWriterInitialization();
     VyxPlainTextParserInitialization();
     VyxPlainTextWriterInitialization();
+    VyxRTFParserInitialization();
   }
   static void RegisterLikeThePackage() {
     RegisterParser(TVyxCSVParser::StaticClass(), {"CSV"}, false);

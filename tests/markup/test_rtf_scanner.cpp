@@ -195,7 +195,7 @@ TEST(RTFScanner, GrowsLinearly) {
     for (Integer I = 0; I < N; ++I) In += "{\\b text\\'e9 ";
     for (Integer I = 0; I < N; ++I) In += "}";
     auto Best = std::chrono::nanoseconds::max();
-    for (int R = 0; R < 3; ++R) {
+    for (int R = 0; R < 5; ++R) {
       TVyxRTFTape Tape;
       TStringStream S(In);
       TVyxRTFScanner Scanner(&S, &Tape);
