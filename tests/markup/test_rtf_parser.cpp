@@ -1,6 +1,8 @@
 // The RTF analysers and parsers: the tables a stream gives and the registered reader's result.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "SysUtils.h"
@@ -199,6 +201,8 @@ TEST_F(RTFParse, EachParseStartsAfresh) {
   EXPECT_EQ(P.Parse(nullptr, {}, {}, {}, {}), nullptr);
 }
 
+const char* const InputNames[] = {"empty", "rtf", "not_rtf", "binary"};
+
 class RTFRegistered : public ::testing::TestWithParam<String> {};
 
 TEST_P(RTFRegistered, GivesAnEmptyRoot) {
@@ -215,13 +219,114 @@ TEST_P(RTFRegistered, GivesAnEmptyRoot) {
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RTFRegistered,
                          ::testing::Values(String(), String("{\\rtf1{\\fonttbl{\\f0 Arial;}} Hello\\par}"),
-                                           String("not rtf at all"), String("\x00\xFF{{{", 5)));
+                                           String("not rtf at all"), String("\x00\xFF{{{", 5)),
+                         [](const auto& I) { return std::string(InputNames[I.index]); });
 
 TEST(RTFLex, EveryTokenIsTheEnd) {
   TVyxRTFLex L;
   TStringStream S("{\\rtf1}");
   std::unique_ptr<TVyxToken> T(L.GetToken(&S));
   EXPECT_EQ(T->TokenType(), TVyxTokenType::ttEOF);
+}
+
+}  // namespace
+
+namespace {
+
+// One-fault files: truncated, unbalanced, deep, random. Each reads to the end (files named
+// *.raises.rtf hold an overflowing parameter and raise) and leaves a whole tape.
+TEST(RTFHostile, EveryFileReadsToTheEnd) {
+  const std::filesystem::path Dir = std::filesystem::path(VYX_FIXTURE_DIR) / "rtf" / "hostile";
+  Integer Files = 0;
+  for (const auto& E : std::filesystem::directory_iterator(Dir)) {
+    const std::string Name = E.path().filename().string();
+    SCOPED_TRACE(Name);
+    ++Files;
+    TMemoryStream S;
+    S.LoadFromFile(E.path().string());
+    TVyxSimpleRTFParser P;
+    if (Name.ends_with(".raises.rtf")) {
+      EXPECT_THROW(P.Parse(&S, {}, {}, {}, {}), EConvertError);
+      continue;
+    }
+    EXPECT_NO_THROW(P.Parse(&S, {}, {}, {}, {}));
+    const Integer N = P.Tape()->Count();
+    ASSERT_GE(N, 2);
+    EXPECT_EQ(P.Tape()->Items(N - 2)->CellCode(), rtfEOF);
+    EXPECT_EQ(S.Position(), S.Size());
+  }
+  EXPECT_GE(Files, 15);
+}
+
+}  // namespace
+
+namespace {
+
+// RTF written by pandoc and enscript, and hand-made files with \binN, \'hh, "\ " and deep groups:
+// the font and colour tables as unrtf reads them (made by tests/fixtures/rtf/peers/make.sh).
+class RTFPeer : public ::testing::TestWithParam<std::string> {};
+
+std::vector<std::pair<std::string, std::string>> ReadPairs(const std::filesystem::path& File) {
+  std::ifstream In(File);
+  std::vector<std::pair<std::string, std::string>> R;
+  std::string Line;
+  while (std::getline(In, Line)) {
+    const size_t Blank = Line.find(' ');
+    R.emplace_back(Line.substr(0, Blank), Line.substr(Blank + 1));
+  }
+  return R;
+}
+
+TEST_P(RTFPeer, TablesAgreeWithUnrtf) {
+  const std::filesystem::path Dir = std::filesystem::path(VYX_FIXTURE_DIR) / "rtf" / "peers";
+  TMemoryStream S;
+  S.LoadFromFile((Dir / (GetParam() + ".rtf")).string());
+  TVyxSimpleRTFParser P;
+  P.Parse(&S, {}, {}, {}, {});
+  TVyxRTFDocument* D = P.Document();
+
+  const auto Fonts = ReadPairs(Dir / (GetParam() + ".fonts"));
+  ASSERT_FALSE(Fonts.empty());
+  ASSERT_EQ(size_t(D->FontTable()->Count()), Fonts.size());
+  for (size_t I = 0; I < Fonts.size(); ++I) {
+    TVyxRTFFontTableRecord* F = D->FontTable()->Items(Integer(I));
+    // unrtf leaves out the bytes of \'hh and \~ in font names; compare what both keep.
+    std::string Name;
+    for (Char C : F->FontName())
+      if (static_cast<Byte>(C) < 0x80) Name += C;
+    ASSERT_TRUE(Name.ends_with(";")) << Name;
+    Name.pop_back();
+    EXPECT_EQ(IntToStr(F->ID()), Fonts[I].first) << I;
+    EXPECT_EQ(Name, Fonts[I].second) << I;
+  }
+
+  const auto Colors = ReadPairs(Dir / (GetParam() + ".colors"));
+  ASSERT_FALSE(Colors.empty());
+  // The record begun by the last ";" stays, with no values.
+  ASSERT_EQ(size_t(D->ColorTable()->Count()), Colors.size() + 1);
+  for (size_t I = 0; I < Colors.size(); ++I) {
+    TVyxRTFColorTableRecord* C = D->ColorTable()->Items(Integer(I));
+    auto Part = [](Integer V) { return V < 0 ? 0 : V; };
+    const String Hex = "#" + LowerCase(IntToHex(Part(C->Red()), 2) + IntToHex(Part(C->Green()), 2) + IntToHex(Part(C->Blue()), 2));
+    EXPECT_EQ(IntToStr(Integer(I)), Colors[I].first);
+    EXPECT_EQ(Hex, Colors[I].second) << I;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RTFPeer,
+                         ::testing::Values("pandoc", "enscript", "handmade_bin", "handmade_hex", "handmade_deep"),
+                         [](const auto& I) { return I.param; });
+
+TEST(RTFPeerFiles, HandMadeFilesKeepTheirBytes) {
+  const std::filesystem::path Dir = std::filesystem::path(VYX_FIXTURE_DIR) / "rtf" / "peers";
+  TMemoryStream S;
+  S.LoadFromFile((Dir / "handmade_hex.rtf").string());
+  TVyxSimpleRTFParser P;
+  P.Parse(&S, {}, {}, {}, {});
+  ASSERT_EQ(P.Document()->FontTable()->Count(), 2);
+  EXPECT_EQ(P.Document()->FontTable()->Items(0)->FontName(), "Caf\xE9 Cr\xE8me;");
+  EXPECT_EQ(P.Document()->FontTable()->Items(1)->FontName(), "Na\xEFve\xA0Sans;");
+  EXPECT_EQ(P.Document()->AnsiCodePage(), 1252);
 }
 
 }  // namespace
