@@ -13,7 +13,7 @@ PACKAGES = build-essential cmake ninja-build libgtest-dev libgmock-dev libbenchm
 	libpixman-1-dev bison libxml2-utils libcurl4-openssl-dev openssl python3 \
 	libx11-dev libxtst-dev xvfb pkgconf locales-all tzdata
 # Peers that only the benchmarks run.
-BENCH_PACKAGES = libpango1.0-dev libspng-dev liblz4-dev zlib1g-dev lz4 gzip grep curl
+BENCH_PACKAGES = libpango1.0-dev libspng-dev liblz4-dev zlib1g-dev lz4 gzip grep curl unrtf
 # The compiler and libFuzzer runtime of the fuzz targets (make fuzz).
 FUZZ_PACKAGES = clang-16 libclang-rt-16-dev
 
