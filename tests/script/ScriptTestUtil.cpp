@@ -89,3 +89,10 @@ OleVariant RawVariant(VARTYPE VT, Int64 Data) {
   v.Data().VInt64 = Data;
   return v;
 }
+
+TPersistent* PersistentOf(const OleVariant& V) {
+  if (V.VType() != varDispatch || !V.Data().VDispatch) return nullptr;
+  TInterfacePtr<IVyxQueryPersistent> q;
+  if (V.Data().VDispatch->QueryInterface(IVyxQueryPersistent::IID, q.Out()) != S_OK) return nullptr;
+  return q->GetPersistent();
+}

@@ -118,3 +118,5 @@ inline constexpr Word kGet = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
 inline constexpr Word kPut = DISPATCH_PROPERTYPUT;
 // A VARIANT of exactly this type and data, for arguments no OleVariant constructor makes.
 OleVariant RawVariant(VARTYPE VT, Int64 Data);
+// The object behind a proxy a call handed back, or nullptr when it is no proxy.
+TPersistent* PersistentOf(const OleVariant& V);

@@ -5,13 +5,6 @@
 
 namespace {
 
-TPersistent* PersistentOf(const OleVariant& V) {
-  if (V.VType() != varDispatch || !V.Data().VDispatch) return nullptr;
-  TInterfacePtr<IVyxQueryPersistent> q;
-  if (V.Data().VDispatch->QueryInterface(IVyxQueryPersistent::IID, q.Out()) != S_OK) return nullptr;
-  return q->GetPersistent();
-}
-
 // What a result shows: a component by its name, another object by its class, a value as text.
 String Shown(const OleVariant& V) {
   if (V.VType() == varDispatch) {

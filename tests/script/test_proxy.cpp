@@ -9,13 +9,6 @@
 
 namespace {
 
-TPersistent* PersistentOf(const OleVariant& V) {
-  if (V.VType() != varDispatch || !V.Data().VDispatch) return nullptr;
-  TInterfacePtr<IVyxQueryPersistent> q;
-  if (V.Data().VDispatch->QueryInterface(IVyxQueryPersistent::IID, q.Out()) != S_OK) return nullptr;
-  return q->GetPersistent();
-}
-
 // Sum(a, b) and Twice(n), counting their calls; Fail() reports an exception through its result.
 class TFixtureWrapper : public TVyxMethodWrapper {
  public:
